@@ -1,0 +1,492 @@
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "Errors.h"
+
+TApplication Application;
+
+// --- TControl -------------------------------------------------------------------------
+
+TControl::TControl(TForm& owner, int id) : FOwner(owner), FId(id)
+{
+    owner.FControls.push_back(this);
+}
+
+void TControl::Attach(HWND handle)
+{
+    FHandle = handle;
+    GetWindowRect(handle, &FBounds);
+    MapWindowPoints(nullptr, FOwner.FHandle, reinterpret_cast<POINT*>(&FBounds), 2);
+    RECT client{};
+    GetClientRect(FOwner.FHandle, &client);
+    FClient = {client.right, client.bottom};
+    if (FAction)
+        FAction->Update(*this);
+}
+
+std::wstring TControl::Caption() const
+{
+    const int length = GetWindowTextLengthW(FHandle);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(FHandle, text.data(), length + 1)));
+    return text;
+}
+
+void TControl::SetCaption(const std::wstring& text) { SetWindowTextW(FHandle, text.c_str()); }
+
+bool TControl::Enabled() const { return IsWindowEnabled(FHandle) != FALSE; }
+
+void TControl::SetEnabled(bool value) { EnableWindow(FHandle, value ? TRUE : FALSE); }
+
+bool TControl::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TControl::SetChecked(bool value)
+{
+    SendMessageW(FHandle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TControl::SetFont(int characterHeight, bool bold, bool underline)
+{
+    auto current = reinterpret_cast<HFONT>(SendMessageW(FOwner.FHandle, WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (!current || !GetObjectW(current, sizeof font, &font))
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = -characterHeight;
+    font.lfWidth = 0;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    UniqueFont created(CreateFontIndirectW(&font));
+    if (!created)
+        RaiseLastOSError(L"Шрифт");
+    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
+    FFont = std::move(created);
+}
+
+void TControl::SetAction(TAction& action)
+{
+    FAction = &action;
+    action.FClients.push_back(this);
+    if (FHandle)
+        action.Update(*this);
+}
+
+void TControl::Click()
+{
+    if (FAction)
+        FAction->Execute();
+    else if (OnClick)
+        OnClick(this);
+    if (FModalResult != mrNone)
+        FOwner.SetModalResult(FModalResult);
+}
+
+void TControl::Realign(int clientWidth, int clientHeight)
+{
+    const int dx = clientWidth - FClient.cx;
+    const int dy = clientHeight - FClient.cy;
+    RECT r = FBounds;
+    if (FAnchors & akRight) {
+        r.right += dx;
+        if (!(FAnchors & akLeft))
+            r.left += dx;
+    }
+    if (FAnchors & akBottom) {
+        r.bottom += dy;
+        if (!(FAnchors & akTop))
+            r.top += dy;
+    }
+    SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- TLinkLabel -----------------------------------------------------------------------
+
+std::wstring TLinkLabel::Caption() const
+{
+    // The control may hand back its markup; the caption is the text without the tags.
+    std::wstring text = TControl::Caption();
+    std::wstring plain;
+    bool inTag = false;
+    for (wchar_t c : text) {
+        if (c == L'<')
+            inTag = true;
+        else if (c == L'>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return plain;
+}
+
+void TLinkLabel::SetCaption(const std::wstring& text)
+{
+    TControl::SetCaption(L"<a>" + text + L"</a>");
+}
+
+// --- TAction --------------------------------------------------------------------------
+
+TAction::TAction(TActionList& list, std::wstring caption) : FCaption(std::move(caption))
+{
+    list.Actions.push_back(this);
+}
+
+void TAction::Update(TControl& client) const
+{
+    client.TControl::SetCaption(FCaption);
+    client.SetEnabled(FEnabled);
+    client.SetChecked(FChecked);
+}
+
+void TAction::SetEnabled(bool value)
+{
+    FEnabled = value;
+    for (TControl* client : FClients)
+        client->SetEnabled(value);
+}
+
+void TAction::SetChecked(bool value)
+{
+    FChecked = value;
+    for (TControl* client : FClients)
+        client->SetChecked(value);
+}
+
+bool TAction::Execute()
+{
+    if (!FEnabled)
+        return false;
+    if (OnExecute)
+        OnExecute(this);
+    return true;
+}
+
+// --- TTicker --------------------------------------------------------------------------
+
+namespace {
+UINT_PTR NextTimerId = 1;
+}
+
+TTicker::TTicker(TForm& owner, UINT interval)
+    : FOwner(owner), FInterval(interval), FTimerId(NextTimerId++)
+{
+    owner.FTickers.push_back(this);
+}
+
+TTicker::~TTicker()
+{
+    if (FOwner.FHandle)
+        KillTimer(FOwner.FHandle, FTimerId);
+}
+
+void TTicker::SetEnabled(bool value)
+{
+    FEnabled = value;
+    Apply();
+}
+
+void TTicker::Apply()
+{
+    if (!FOwner.FHandle)
+        return;
+    if (FEnabled) {
+        if (!SetTimer(FOwner.FHandle, FTimerId, FInterval, nullptr))
+            RaiseLastOSError(L"Таймер");
+    } else {
+        KillTimer(FOwner.FHandle, FTimerId);
+    }
+}
+
+// --- TForm ----------------------------------------------------------------------------
+
+TForm::TForm(const std::wstring& className) : FResourceName(className)
+{
+    std::transform(FResourceName.begin(), FResourceName.end(), FResourceName.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+}
+
+TForm::~TForm()
+{
+    if (FHandle) {
+        // The controls and tickers are gone already; from here on the window is the
+        // system's alone.
+        SetWindowLongPtrW(FHandle, DWLP_USER, 0);
+        DestroyWindow(FHandle);
+    }
+}
+
+void TForm::CreateHandle()
+{
+    if (!FindResourceW(Application.Instance(), FResourceName.c_str(), RT_DIALOG))
+        throw EError(L"Не найден ресурс формы «" + FResourceName + L"» (resource not found)");
+    if (!CreateDialogParamW(Application.Instance(), FResourceName.c_str(), nullptr, DialogProc,
+                            reinterpret_cast<LPARAM>(this)))
+        RaiseLastOSError(L"Окно «" + FResourceName + L"»");
+}
+
+INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TForm* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<TForm*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        self->FHandle = window;
+    } else {
+        self = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, DWLP_USER));
+    }
+    if (!self)
+        return FALSE;
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        Application.HandleException();
+        return TRUE;
+    }
+}
+
+TControl* TForm::FindControl(int id) const
+{
+    for (TControl* control : FControls)
+        if (control->Id() == id)
+            return control;
+    return nullptr;
+}
+
+INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        for (TControl* control : FControls) {
+            HWND handle = GetDlgItem(FHandle, control->Id());
+            if (!handle)
+                throw EError(L"В форме «" + FResourceName + L"» нет элемента " +
+                             std::to_wstring(control->Id()));
+            control->Attach(handle);
+        }
+        if (auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), L"MAINICON",
+                                                      IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
+            SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+            SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        }
+        for (TTicker* ticker : FTickers)
+            ticker->Apply();
+        FormCreate(this);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
+        const int id = LOWORD(wParam);
+        if (TControl* control = FindControl(id)) {
+            if (control->Enabled())
+                control->Click();
+            return TRUE;
+        }
+        if (id == IDCANCEL && FModal) // Esc
+            FModalResult = mrCancel;
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code != NM_CLICK && header->code != NM_RETURN)
+            return FALSE;
+        if (auto* link = dynamic_cast<TLinkLabel*>(FindControl(static_cast<int>(header->idFrom)))) {
+            link->Click();
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_TIMER:
+        for (TTicker* ticker : FTickers)
+            if (ticker->TimerId() == wParam && ticker->Enabled() && ticker->OnTimer)
+                ticker->OnTimer(ticker);
+        return TRUE;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED)
+            for (TControl* control : FControls)
+                control->Realign(LOWORD(lParam), HIWORD(lParam));
+        return FALSE;
+    case WM_CLOSE:
+        Close();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void TForm::Close()
+{
+    if (FModal) {
+        FModalResult = mrCancel;
+    } else if (Application.MainForm() == this) {
+        Hide();
+        Application.QuitLoop();
+        PostQuitMessage(0);
+    } else {
+        Hide();
+    }
+}
+
+std::wstring TForm::Caption() const
+{
+    wchar_t text[256];
+    return std::wstring(text, static_cast<size_t>(GetWindowTextW(FHandle, text, 256)));
+}
+
+bool TForm::Visible() const { return IsWindowVisible(FHandle) != FALSE; }
+
+void TForm::Show()
+{
+    if (Visible()) {
+        SetForegroundWindow(FHandle);
+        return;
+    }
+    FormShow(this);
+    ShowWindow(FHandle, SW_SHOW);
+    SetForegroundWindow(FHandle);
+    // Like a dialog opened afresh, the form starts with the first control of its tab order.
+    if (HWND first = GetNextDlgTabItem(FHandle, nullptr, FALSE))
+        SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
+void TForm::Hide() { ShowWindow(FHandle, SW_HIDE); }
+
+int TForm::ShowModal()
+{
+    // The form is owned by the main form only while it is modal: a hidden owned window
+    // would take part in the main form's stacking (stay-on-top) in its place.
+    TForm* main = Application.MainForm();
+    HWND owner = main && main != this ? main->Handle() : nullptr;
+    SetWindowLongPtrW(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner)
+        EnableWindow(owner, FALSE);
+    FModalResult = mrNone;
+    FModal = true;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    struct Restore {
+        TForm& form;
+        HWND owner;
+        bool enable;
+        ~Restore()
+        {
+            form.FModal = false;
+            // Enable and activate the owner before hiding, so the activation does not
+            // wander to another program's window.
+            if (enable)
+                EnableWindow(owner, TRUE);
+            if (owner)
+                SetActiveWindow(owner);
+            form.Hide();
+            SetWindowLongPtrW(form.FHandle, GWLP_HWNDPARENT, 0);
+        }
+    } restore{*this, owner, disableOwner};
+
+    Show();
+    while (FModalResult == mrNone) {
+        MSG message;
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) {
+            quit = true;
+            quitCode = message.wParam;
+            break;
+        }
+        if (result == -1)
+            break;
+        Application.DispatchOne(message);
+    }
+    if (quit)
+        PostQuitMessage(static_cast<int>(quitCode)); // for the loop around this one
+    return FModalResult;
+}
+
+void TForm::SetFormStyle(TFormStyle value)
+{
+    FFormStyle = value;
+    SetWindowPos(FHandle, value == fsSystemStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::KeepFocusOn(TControl& control)
+{
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == FHandle && (!focus || !IsWindowEnabled(focus)))
+        SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.Handle()), TRUE);
+}
+
+// --- TApplication ---------------------------------------------------------------------
+
+void TApplication::Initialize()
+{
+    FInstance = GetModuleHandleW(nullptr);
+    FTerminated = false;
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
+    InitCommonControlsEx(&controls);
+}
+
+void TApplication::DispatchOne(MSG& message)
+{
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root) {
+        for (const auto& form : FForms)
+            if (form->Handle() == root && IsDialogMessageW(root, &message))
+                return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void TApplication::Run()
+{
+    if (!FMainForm)
+        return;
+    try {
+        FMainForm->Show();
+    } catch (...) {
+        HandleException();
+    }
+    MSG message;
+    while (!FTerminated && GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchOne(message);
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            FTerminated = true;
+            break;
+        }
+        DispatchOne(message);
+    }
+}
+
+void TApplication::HandleException()
+{
+    const std::wstring text = CurrentExceptionText();
+    if (OnException) {
+        OnException(text);
+        return;
+    }
+    HWND owner = GetActiveWindow();
+    if (!owner && FMainForm)
+        owner = FMainForm->Handle();
+    const std::wstring title = FMainForm ? FMainForm->Caption() : std::wstring();
+    MessageBoxW(owner, text.c_str(), title.empty() ? L"Ошибка" : title.c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Terminate()
+{
+    // The forms go in the reverse order of their creation, owned windows first.
+    while (!FForms.empty())
+        FForms.pop_back();
+    FMainForm = nullptr;
+}

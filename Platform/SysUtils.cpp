@@ -1,0 +1,92 @@
+#include "SysUtils.h"
+
+#include <shellapi.h>
+
+#include <random>
+
+#include "Errors.h"
+
+namespace {
+
+std::mt19937& Generator()
+{
+    static std::mt19937 generator;
+    return generator;
+}
+
+int SystemRandom(int range)
+{
+    return std::uniform_int_distribution<int>(0, range - 1)(Generator());
+}
+
+bool SystemOpenDocument(const std::wstring& address)
+{
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+SYSTEMTIME SystemNow()
+{
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    return time;
+}
+
+std::wstring FormatPart(const SYSTEMTIME& time, bool date)
+{
+    const wchar_t* locale = Hooks::FormatLocale.empty() ? LOCALE_NAME_USER_DEFAULT
+                                                        : Hooks::FormatLocale.c_str();
+    wchar_t buffer[128];
+    const int length = date ? GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, buffer,
+                                              static_cast<int>(std::size(buffer)), nullptr)
+                            : GetTimeFormatEx(locale, 0, &time, nullptr, buffer,
+                                              static_cast<int>(std::size(buffer)));
+    if (length <= 0)
+        RaiseLastOSError(date ? L"Дата" : L"Время");
+    return std::wstring(buffer, static_cast<size_t>(length - 1));
+}
+
+} // namespace
+
+namespace Hooks {
+std::function<std::uint64_t()> TickCount64;
+std::function<SYSTEMTIME()> Now;
+std::function<int(int)> Random;
+std::function<bool(const std::wstring&)> OpenDocument;
+std::wstring FormatLocale;
+
+void Reset()
+{
+    TickCount64 = [] { return ::GetTickCount64(); };
+    Now = SystemNow;
+    Random = SystemRandom;
+    OpenDocument = SystemOpenDocument;
+    FormatLocale.clear();
+}
+
+namespace {
+const bool initialised = (Reset(), true);
+}
+} // namespace Hooks
+
+std::uint64_t TickCount64() { return Hooks::TickCount64(); }
+
+SYSTEMTIME Now() { return Hooks::Now(); }
+
+std::wstring DateTimeToStr(const SYSTEMTIME& time)
+{
+    return FormatPart(time, true) + L" " + FormatPart(time, false);
+}
+
+void Randomize()
+{
+    std::random_device device;
+    std::seed_seq seed{static_cast<unsigned>(::GetTickCount64()), device(), device(),
+                       static_cast<unsigned>(GetCurrentProcessId())};
+    Generator().seed(seed);
+}
+
+int Random(int range) { return Hooks::Random(range); }
+
+bool OpenDocument(const std::wstring& address) { return Hooks::OpenDocument(address); }

@@ -1,0 +1,35 @@
+#pragma once
+// Runtime services the program uses: the tick counter, the local clock and its text,
+// the random generator and the opener of web addresses. Each goes through a hook that
+// tests replace, so that time-dependent behaviour is checked exactly and without waiting.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Milliseconds since the system started (GetTickCount64).
+std::uint64_t TickCount64();
+// The local date and time (GetLocalTime).
+SYSTEMTIME Now();
+// The user's short date, one space, the user's long time, in the locale of FormatLocale.
+std::wstring DateTimeToStr(const SYSTEMTIME& time);
+
+// Seeds the random generator from the clock.
+void Randomize();
+// A uniform random integer in [0, range).
+int Random(int range);
+
+// Opens a web address or a document in the program the user chose for it.
+bool OpenDocument(const std::wstring& address);
+
+namespace Hooks {
+extern std::function<std::uint64_t()> TickCount64;
+extern std::function<SYSTEMTIME()> Now;
+extern std::function<int(int)> Random;
+extern std::function<bool(const std::wstring&)> OpenDocument;
+// Locale name for DateTimeToStr; empty means the user's own settings.
+extern std::wstring FormatLocale;
+// Puts every hook back to the system's own service.
+void Reset();
+} // namespace Hooks

@@ -1,0 +1,5 @@
+#include "uabout.h"
+
+TAboutForm* AboutForm = nullptr;
+
+TAboutForm::TAboutForm() : TForm(L"TAboutForm") {}

@@ -1,0 +1,145 @@
+#include "umain.h"
+
+#include "Platform/Errors.h"
+#include "Platform/Handles.h"
+#include "Platform/SysUtils.h"
+#include "Platform/Text.h"
+#include "uabout.h"
+
+TForm1* Form1 = nullptr;
+
+const wchar_t LogFileName[] = L"zamblo.log";
+TTextFile LogFile;
+
+TForm1::TForm1() : TForm(L"TForm1")
+{
+    BitBtn1.SetAction(StartAction);
+    BitBtn2.SetAction(StopAction);
+    CheckBox1.SetAction(OnTopAction);
+    Label1.SetAnchors(akTop | akLeft | akRight);
+    StartAction.OnExecute = [this](TObject* s) { StartActionExecute(s); };
+    StopAction.OnExecute = [this](TObject* s) { StopActionExecute(s); };
+    OnTopAction.OnExecute = [this](TObject* s) { OnTopActionExecute(s); };
+    Ticker1.OnTimer = [this](TObject* s) { Ticker1Tick(s); };
+    Label2.OnClick = [this](TObject* s) { Label2Click(s); };
+}
+
+void TForm1::FormCreate(TObject*)
+{
+    Label1.SetFont(67);
+    Label2.SetFont(13, true, true);
+}
+
+void TForm1::GetTime()
+{
+    // Modulo 2^32: the difference stays right when the counter's low half wraps, and the
+    // display itself wraps after 49.7 days.
+    const std::uint32_t Ticks =
+        static_cast<std::uint32_t>(TickCount64() - static_cast<std::uint64_t>(StartTime));
+    Sec10 = static_cast<std::int32_t>((Ticks / 100) % 10);
+    Sec = static_cast<std::int32_t>((Ticks / 1000) % 60);
+    Min = static_cast<std::int32_t>((Ticks / 60000) % 60);
+    Hr = static_cast<std::int32_t>(Ticks / 3600000);
+}
+
+std::wstring TForm1::TimeToString() const
+{
+    std::wstring text;
+    auto twoDigits = [&text](std::int32_t value) {
+        if (value < 10)
+            text += L'0';
+        text += std::to_wstring(value);
+    };
+    twoDigits(Hr);
+    text += L':';
+    twoDigits(Min);
+    text += L':';
+    twoDigits(Sec);
+    text += L'.';
+    text += std::to_wstring(Sec10);
+    return text;
+}
+
+void TForm1::FormShow(TObject*)
+{
+    StopAction.SetEnabled(false);
+    LogFile.Name = LogFileName;
+}
+
+void TForm1::StartActionExecute(TObject*)
+{
+    StartTime = static_cast<std::uint32_t>(TickCount64());
+    Hr = 0;
+    Min = 0;
+    Sec = 0;
+    Sec10 = 0;
+    Ticker1.SetEnabled(true);
+    StartAction.SetEnabled(false);
+    StopAction.SetEnabled(true);
+    KeepFocusOn(BitBtn2);
+    WriteToLog(L"Started");
+}
+
+void TForm1::StopActionExecute(TObject*)
+{
+    Ticker1.SetEnabled(false);
+    StopAction.SetEnabled(false);
+    StartAction.SetEnabled(true);
+    KeepFocusOn(BitBtn1);
+    WriteToLog(L"Finished after " + TimeToString());
+}
+
+void TForm1::OnTopActionExecute(TObject*)
+{
+    OnTopAction.SetChecked(!OnTopAction.Checked());
+    Form1->SetFormStyle(OnTopAction.Checked() ? fsSystemStayOnTop : fsNormal);
+}
+
+void TForm1::Ticker1Tick(TObject*)
+{
+    GetTime();
+    Label1.SetCaption(TimeToString());
+}
+
+void TForm1::Label2Click(TObject*)
+{
+    if (AboutForm)
+        AboutForm->ShowModal();
+}
+
+namespace {
+
+std::wstring FullPath(const std::wstring& name)
+{
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD length = GetFullPathNameW(name.c_str(), static_cast<DWORD>(std::size(buffer)),
+                                          buffer, nullptr);
+    return length && length < std::size(buffer) ? std::wstring(buffer, length) : name;
+}
+
+[[noreturn]] void RaiseLogError(DWORD code)
+{
+    RaiseOSError(L"Не удалось записать в журнал «" + FullPath(LogFile.Name) + L"»", code);
+}
+
+} // namespace
+
+void WriteToLog(const std::wstring& S)
+{
+    // Append-only access makes every write land at the end of the file as one piece, so
+    // two copies of the program logging at once never tear each other's lines.
+    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE)
+        RaiseLogError(GetLastError());
+
+    const std::string line = ToUtf8(DateTimeToStr(Now()) + L": " + S + L"\r\n");
+    DWORD written = 0;
+    if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        RaiseLogError(GetLastError());
+    if (written != line.size())
+        RaiseLogError(ERROR_DISK_FULL);
+    if (!CloseHandle(file.release()))
+        RaiseLogError(GetLastError());
+}

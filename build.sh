@@ -1,0 +1,60 @@
+#!/bin/bash
+# Builds, runs and tests Zamblo on Debian 12. Installs the Debian packages it needs
+# (scripts/packages.txt) when they are missing.
+#
+#   ./build.sh run    build, then run Zamblo under Wine on this display
+#   ./build.sh test   build both targets and run every test under Wine and Xvfb
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+install_packages() {
+    local missing=() package
+    while read -r package; do
+        [[ -z "$package" || "$package" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done < scripts/packages.txt
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [[ $EUID -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j"$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    build win32
+    build win64
+    if [[ -z "${DISPLAY:-}" ]]; then
+        echo "Built build/win32/zamblo.exe (the product) and build/win64/zamblo.exe." >&2
+        echo "There is no X display (DISPLAY is not set), so Zamblo cannot be shown here." >&2
+        echo "Run this command in a graphical session, or copy build/win32/zamblo.exe to Windows." >&2
+        exit 1
+    fi
+    # This machine's kernel runs only 64-bit Windows code under Wine; the 32-bit product is
+    # the same program built from the same sources. The log goes to the current directory.
+    export WINEPREFIX="$ROOT/build/wineprefix-run" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    exec /usr/lib/wine/wine64 "$ROOT/build/win64/zamblo.exe"
+    ;;
+test)
+    install_packages
+    build win32
+    build win64
+    status=0
+    xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 || status=$?
+    WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    exit $status
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Draws the program's icon, a stopwatch, as a 50 x 64 pixel, 32 bits per pixel .ico.
+
+Usage: make_icon.py OUTPUT.ico
+The picture is computed here point by point (4 x 4 samples a pixel for smooth edges), so
+nothing but Python is needed to redraw it.
+"""
+import math
+import struct
+import sys
+
+W, H = 50, 64
+CX, CY, R = 25.0, 38.5, 22.5  # the watch's body
+
+STEEL = (70, 78, 92)
+FACE = (250, 250, 246)
+TICK = (40, 44, 52)
+HAND = (200, 30, 30)
+
+
+def sample(x, y):
+    """Colour (r, g, b, a) of the picture at point (x, y)."""
+    dx, dy = x - CX, y - CY
+    d = math.hypot(dx, dy)
+    # Crown: a stem and a knob above the body, and a side button at 45 degrees.
+    if 22 <= x <= 28 and 8 <= y <= 17:
+        return STEEL + (255,)
+    if 17 <= x <= 33 and 3 <= y <= 9:
+        return STEEL + (255,)
+    bx, by = x - (CX + 18), y - (CY - 18)
+    if abs(bx + by) <= 4 and abs(bx - by) <= 9 and d > R - 1:
+        return STEEL + (255,)
+    if d > R:
+        return (0, 0, 0, 0)
+    if d > R - 4:
+        return STEEL + (255,)
+    # Hour marks.
+    angle = math.degrees(math.atan2(dy, dx)) % 360
+    if d > R - 8.5 and min(angle % 30, 30 - angle % 30) * math.pi / 180 * d < 1.1:
+        return TICK + (255,)
+    # The second hand, pointing at ten seconds past, and its hub.
+    hand = math.radians(-90 + 60)
+    hx, hy = math.cos(hand), math.sin(hand)
+    along = dx * hx + dy * hy
+    across = abs(-dx * hy + dy * hx)
+    if (-3 <= along <= R - 7 and across <= 1.3) or d <= 2.6:
+        return HAND + (255,)
+    return FACE + (255,)
+
+
+def render():
+    rows = []
+    n = 4
+    for py in range(H):
+        row = []
+        for px in range(W):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(n):
+                for sx in range(n):
+                    r, g, b, a = sample(px + (sx + 0.5) / n, py + (sy + 0.5) / n)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            alpha = acc[3] / (n * n)
+            if acc[3]:
+                row.append(tuple(round(c / acc[3]) for c in acc[:3]) + (round(alpha),))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def ico(rows):
+    xor = b"".join(
+        bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row
+    )
+    mask_stride = ((W + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        bits = bytearray(mask_stride)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, W, H * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    image = header + xor + bytes(mask)
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", W, H, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + entry + image
+
+
+if __name__ == "__main__":
+    with open(sys.argv[1], "wb") as out:
+        out.write(ico(render()))

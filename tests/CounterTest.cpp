@@ -1,0 +1,60 @@
+// The elapsed time and its display text, computed from the tick counter.
+#include <gtest/gtest.h>
+
+#include "Platform/SysUtils.h"
+#include "umain.h"
+
+namespace {
+
+struct ElapsedCase {
+    std::uint32_t startTime;
+    std::uint64_t now;
+    const wchar_t* text;
+};
+
+class CounterTest : public ::testing::TestWithParam<ElapsedCase> {
+protected:
+    void TearDown() override { Hooks::Reset(); }
+};
+
+TEST_P(CounterTest, DisplayTextOfElapsedTime)
+{
+    const ElapsedCase& c = GetParam();
+    std::uint64_t now = c.now;
+    Hooks::TickCount64 = [&now] { return now; };
+    TForm1 form; // no window needed: the counter is plain arithmetic on the fields
+    form.StartTime = c.startTime;
+    form.GetTime();
+    EXPECT_EQ(form.TimeToString(), c.text);
+}
+
+constexpr std::uint64_t Boot = 5'000'000; // an arbitrary tick count at Start
+
+INSTANTIATE_TEST_SUITE_P(
+    ElapsedTimes, CounterTest,
+    ::testing::Values(
+        ElapsedCase{Boot, Boot, L"00:00:00.0"},
+        ElapsedCase{Boot, Boot + 999, L"00:00:00.9"},
+        ElapsedCase{Boot, Boot + 1'000, L"00:00:01.0"},
+        ElapsedCase{Boot, Boot + 1'099, L"00:00:01.0"}, // tenths are cut, not rounded
+        ElapsedCase{Boot, Boot + 59'999, L"00:00:59.9"},
+        ElapsedCase{Boot, Boot + 62'345, L"00:01:02.3"},
+        ElapsedCase{Boot, Boot + 3'600'000, L"01:00:00.0"},
+        ElapsedCase{Boot, Boot + 3'723'456, L"01:02:03.4"},
+        ElapsedCase{Boot, Boot + 36'000'000, L"10:00:00.0"},
+        ElapsedCase{Boot, Boot + 443'045'600, L"123:04:05.6"},
+        ElapsedCase{0, 4'294'967'295ULL, L"1193:02:47.2"}, // the largest time there is
+        ElapsedCase{0, 4'294'967'296ULL, L"00:00:00.0"},   // ...and one millisecond later
+        // The low half of the counter wraps between Start and the tick.
+        ElapsedCase{0xFFFFFF9Cu, 0x1'0000'0000ULL + 1'900, L"00:00:02.0"},
+        // Start after 49.7 days of uptime: only the low 32 bits are kept.
+        ElapsedCase{0x0000'2710u, 0x3'0000'2710ULL + 61'000, L"00:01:01.0"}));
+
+TEST(CounterFields, AreZeroBeforeAnyStart)
+{
+    TForm1 form;
+    EXPECT_EQ(form.StartTime, 0u);
+    EXPECT_EQ(form.TimeToString(), L"00:00:00.0");
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The real zamblo.exe, started in a scratch folder and driven from outside like a user.
+#include <regex>
+
+#include "Platform/Handles.h"
+#include "Platform/Text.h"
+#include "Support.h"
+#include "resource.h"
+
+namespace {
+
+// Waits for a condition that another process brings about; fails after a few seconds.
+template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 15000)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+struct FindData {
+    DWORD process;
+    const wchar_t* caption;
+    HWND found;
+};
+
+HWND FindProcessWindow(DWORD process, const wchar_t* caption)
+{
+    FindData data{process, caption, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* d = reinterpret_cast<FindData*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == d->process && IsWindowVisible(window) && WindowText(window) == d->caption) {
+                d->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
+
+class Program {
+public:
+    explicit Program(const std::wstring& folder)
+    {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring command = L"\"" ZAMBLO_EXE L"\"";
+        if (!CreateProcessW(ZAMBLO_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.c_str(), &startup, &FInfo))
+            ADD_FAILURE() << "cannot start " << ToUtf8(ZAMBLO_EXE) << ": " << GetLastError();
+        FProcess.reset(FInfo.hProcess);
+        FThread.reset(FInfo.hThread);
+    }
+    ~Program()
+    {
+        if (FProcess && WaitForSingleObject(FProcess.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(FProcess.get(), 1);
+    }
+    HWND Window(const wchar_t* caption) const
+    {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindProcessWindow(FInfo.dwProcessId, caption)) != nullptr; });
+        return found;
+    }
+    bool Exited(DWORD* code) const
+    {
+        if (WaitForSingleObject(FProcess.get(), 15000) != WAIT_OBJECT_0)
+            return false;
+        GetExitCodeProcess(FProcess.get(), code);
+        return true;
+    }
+
+private:
+    PROCESS_INFORMATION FInfo{};
+    UniqueFileHandle FProcess;
+    UniqueFileHandle FThread;
+};
+
+TEST(EndToEnd, StartAndStopFromOutsideLeaveTwoLinesInTheLog)
+{
+    ScratchDirectory folder;
+    Program zamblo(folder.Path());
+    HWND main = zamblo.Window(L"Замбло");
+    ASSERT_NE(main, nullptr);
+    HWND display = GetDlgItem(main, IDC_LABEL1);
+    HWND start = GetDlgItem(main, IDC_BITBTN1);
+    HWND stop = GetDlgItem(main, IDC_BITBTN2);
+    EXPECT_EQ(WindowText(display), L"00:00:00.0");
+    EXPECT_FALSE(IsWindowEnabled(stop));
+
+    SendMessageW(start, BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(stop));
+    // The display counts on its own now.
+    EXPECT_TRUE(WaitFor([&] { return WindowText(display) >= L"00:00:00.3"; }));
+    SendMessageW(stop, BM_CLICK, 0, 0);
+    const std::wstring shown = WindowText(display);
+    EXPECT_TRUE(IsWindowEnabled(start));
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(zamblo.Exited(&code));
+    EXPECT_EQ(code, 0u);
+
+    const std::string log = ReadFileBytes(folder.Path() + L"\\zamblo.log");
+    std::smatch lines;
+    ASSERT_TRUE(std::regex_match(log, lines, std::regex("([^\r\n]+ [^\r\n]+): Started\r\n"
+                                                        "([^\r\n]+ [^\r\n]+): Finished after ([0-9:.]+)\r\n")))
+        << log;
+    EXPECT_EQ(lines[3].str(), ToUtf8(shown)); // the log says what the display showed
+}
+
+} // namespace

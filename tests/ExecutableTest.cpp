@@ -1,0 +1,155 @@
+// What the 32-bit product carries: a GUI program for x86 that needs only the system's
+// DLLs, with its version record, manifest and icon.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "Platform/Handles.h"
+#include "Platform/Text.h"
+#include "Support.h"
+#include "uAppVersion.h"
+
+namespace {
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Image = ReadFileBytes(ZAMBLO_WIN32_EXE);
+        ASSERT_FALSE(Image.empty()) << "the 32-bit build is missing; build the win32 preset first";
+        Module.reset(LoadLibraryExW(ZAMBLO_WIN32_EXE, nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        ASSERT_NE(Module, nullptr);
+    }
+
+    template <class T> T At(size_t offset) const
+    {
+        T value{};
+        if (offset + sizeof(T) <= Image.size())
+            std::memcpy(&value, Image.data() + offset, sizeof(T));
+        return value;
+    }
+
+    std::string Resource(const wchar_t* name, const wchar_t* type) const
+    {
+        HRSRC found = FindResourceW(Module.get(), name, type);
+        if (!found)
+            return {};
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(Module.get(), found)));
+        return std::string(data, SizeofResource(Module.get(), found));
+    }
+
+    std::string Image;
+    UniqueModule Module;
+};
+
+TEST_F(ExecutableTest, IsA32BitGuiProgramImportingOnlySystemDlls)
+{
+    const auto dos = At<IMAGE_DOS_HEADER>(0);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    const auto nt = At<IMAGE_NT_HEADERS32>(static_cast<size_t>(dos.e_lfanew));
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+
+    // Walk the import directory through the section table.
+    const auto sections = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                          nt.FileHeader.SizeOfOptionalHeader;
+    auto fileOffset = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            const auto s = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
+                return rva - s.VirtualAddress + s.PointerToRawData;
+        }
+        return 0;
+    };
+    const DWORD importRva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    ASSERT_NE(importRva, 0u);
+    const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+                                          "shell32.dll",  "version.dll", "msvcrt.dll", "advapi32.dll"};
+    int count = 0;
+    for (size_t at = fileOffset(importRva);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        const auto import = At<IMAGE_IMPORT_DESCRIPTOR>(at);
+        if (import.Name == 0)
+            break;
+        std::string name(Image.c_str() + fileOffset(import.Name));
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+        EXPECT_TRUE(system.count(name)) << name << " is not one of the system's own DLLs";
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST_F(ExecutableTest, CarriesTheVersionRecord)
+{
+    TVersionInfo version;
+    version.Load(Module.get());
+    const TVersionFixedInfo& info = version.GetFixedInfo();
+    EXPECT_EQ(info.FileVersion.Major, 1);
+    EXPECT_EQ(info.FileVersion.Minor, 0);
+    EXPECT_EQ(info.FileVersion.Revision, 0);
+    EXPECT_EQ(info.FileVersion.Build, 4);
+    EXPECT_EQ(info.ProductVersion.Major + info.ProductVersion.Minor + info.ProductVersion.Revision +
+                  info.ProductVersion.Build, 0);
+    EXPECT_EQ(info.FileFlagsMask, 0x3Fu);
+    EXPECT_EQ(info.FileFlags, 0u);
+    EXPECT_EQ(info.FileOS, 0x40004u);
+    EXPECT_EQ(info.FileType, 1u);
+    EXPECT_EQ(info.FileSubType, 0u);
+
+    // The string table: the file version, the maker in three entries, six entries empty.
+    std::string block = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    auto value = [&block](const std::wstring& name) -> std::wstring {
+        void* text = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(block.data(), (L"\\StringFileInfo\\040904E4\\" + name).c_str(), &text, &length))
+            return L"<missing>";
+        return length ? std::wstring(static_cast<const wchar_t*>(text), length - 1) : std::wstring();
+    };
+    EXPECT_EQ(value(L"FileVersion"), L"1.0.0.4");
+    for (const wchar_t* maker : {L"CompanyName", L"LegalCopyright", L"LegalTrademarks"})
+        EXPECT_FALSE(value(maker).empty() || value(maker) == L"<missing>") << ToUtf8(maker);
+    for (const wchar_t* empty : {L"Comments", L"FileDescription", L"InternalName", L"OriginalFilename",
+                                 L"ProductName", L"ProductVersion"})
+        EXPECT_EQ(value(empty), L"") << ToUtf8(empty);
+    void* translation = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<const WORD*>(translation)[0], 0x0409);
+    EXPECT_EQ(static_cast<const WORD*>(translation)[1], 0x04E4);
+}
+
+TEST_F(ExecutableTest, CarriesTheManifest)
+{
+    const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    for (const char* item :
+         {"name=\"CompanyName.ProductName.AppName\"", "version=\"1.0.0.0\"", "processorArchitecture=\"*\"",
+          "<description>Your application description.</description>",
+          "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+          "level=\"asInvoker\" uiAccess=\"false\"", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+          "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+          ">False</dpiAware>", ">false</longPathAware>"})
+        EXPECT_NE(manifest.find(item), std::string::npos) << item;
+}
+
+TEST_F(ExecutableTest, CarriesTheIconAndBothLayouts)
+{
+    const std::string group = Resource(L"MAINICON", MAKEINTRESOURCEW(14));
+    ASSERT_GE(group.size(), 6u + 14u);
+    EXPECT_EQ(static_cast<unsigned char>(group[4]), 1); // one image
+    EXPECT_EQ(static_cast<unsigned char>(group[6]), 50);
+    EXPECT_EQ(static_cast<unsigned char>(group[7]), 64);
+    EXPECT_EQ(static_cast<unsigned char>(group[12]), 32); // bits per pixel
+    EXPECT_FALSE(Resource(L"TFORM1", MAKEINTRESOURCEW(5)).empty());
+    EXPECT_FALSE(Resource(L"TABOUTFORM", MAKEINTRESOURCEW(5)).empty());
+}
+
+} // namespace

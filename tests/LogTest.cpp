@@ -1,0 +1,141 @@
+// The log file on disk: what each Start and Stop leaves there, and what a failing write does.
+#include <regex>
+
+#include "Support.h"
+#include "Platform/Text.h"
+#include "umain.h"
+
+namespace {
+
+using LogTest = WindowTest;
+
+TEST_F(LogTest, StartAndStopEachAppendOneDatedLine)
+{
+    EXPECT_FALSE(FileExists(L"zamblo.log"));
+    Clock = MakeTime(2024, 11, 21, 14, 5, 33);
+    SetTicks(10'000);
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "21.11.2024 14:05:33: Started\r\n");
+
+    Clock = MakeTime(2024, 11, 21, 14, 6, 35);
+    SetTicks(10'000 + 62'300);
+    FireTick();
+    Click(Form1->BitBtn2);
+    // UTF-8 without a byte-order mark, CR LF after every line.
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
+              "21.11.2024 14:05:33: Started\r\n"
+              "21.11.2024 14:06:35: Finished after 00:01:02.3\r\n");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(LogTest, StopBeforeTheFirstTickLogsZero)
+{
+    Click(Form1->BitBtn1);
+    SetTicks(80);
+    Click(Form1->BitBtn2);
+    const std::string log = ReadFileBytes(L"zamblo.log");
+    EXPECT_NE(log.find(": Finished after 00:00:00.0\r\n"), std::string::npos) << log;
+}
+
+TEST_F(LogTest, AnEarlierLogIsAppendedToNeverTruncated)
+{
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n15.12.2026 9:00:10: Finished after "
+                                "00:00:10.0\r\n";
+    WriteFileBytes(L"zamblo.log", earlier);
+    Click(Form1->BitBtn1);
+    Click(Form1->BitBtn2);
+    const std::string log = ReadFileBytes(L"zamblo.log");
+    ASSERT_EQ(log.substr(0, earlier.size()), earlier);
+    EXPECT_EQ(log.substr(earlier.size()),
+              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+}
+
+TEST_F(LogTest, EntriesFollowTheCurrentDirectory)
+{
+    const std::wstring elsewhere = Scratch->Subdirectory(L"другая папка");
+    Click(Form1->BitBtn1);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(ReadFileBytes(Scratch->Path() + L"\\zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    EXPECT_EQ(ReadFileBytes(elsewhere + L"\\zamblo.log"),
+              "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+}
+
+TEST_F(LogTest, EveryLineHasDateAndTimeEvenAtMidnight)
+{
+    Clock = MakeTime(2026, 12, 15, 0, 0, 0);
+    Click(Form1->BitBtn1);
+    const std::string log = ReadFileBytes(L"zamblo.log");
+    EXPECT_TRUE(std::regex_match(log, std::regex(R"(15\.12\.2026 0?0:00:00: Started\r\n)"))) << log;
+}
+
+TEST_F(LogTest, UserSettingsDecideTheDateText)
+{
+    Hooks::FormatLocale = L"en-US";
+    Clock = MakeTime(2024, 11, 21, 14, 5, 33);
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "11/21/2024 2:05:33 PM: Started\r\n");
+}
+
+TEST_F(LogTest, ClosingWhileRunningWritesNoFinish)
+{
+    Click(Form1->BitBtn1);
+    SendMessageW(*Form1, WM_CLOSE, 0, 0);
+    Application.ProcessMessages();
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+}
+
+// Each way the log can fail to take an entry. `Cause` makes the fault and returns what
+// undoes it.
+struct LogFault {
+    const char* name;
+    std::function<std::function<void()>(const std::wstring& log)> cause;
+};
+
+class LogFailureTest : public WindowTest, public ::testing::WithParamInterface<LogFault> {};
+
+TEST_P(LogFailureTest, IsReportedAndLosesNothing)
+{
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n";
+    const std::wstring log = Scratch->Path() + L"\\zamblo.log";
+    if (std::string(GetParam().name) != "LogIsAFolder")
+        WriteFileBytes(log, earlier);
+    std::function<void()> undo = GetParam().cause(log);
+
+    Click(Form1->BitBtn1);
+
+    // The error is shown, naming the file, and Start has still happened.
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos) << ToUtf8(Errors[0]);
+    EXPECT_GT(Errors[0].size(), Errors[0].find(L"zamblo.log") + 14) << "no reason given";
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+    EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
+
+    // The program still answers, and once the cause is gone the next entry is written.
+    undo();
+    if (std::string(GetParam().name) == "LogIsAFolder")
+        WriteFileBytes(log, earlier);
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(log), earlier + "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LogFailureTest,
+    ::testing::Values(
+        LogFault{"LockedByAnotherProgram",
+                 [](const std::wstring& log) -> std::function<void()> {
+                     HANDLE lock = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                               OPEN_EXISTING, 0, nullptr);
+                     EXPECT_NE(lock, INVALID_HANDLE_VALUE);
+                     return [lock] { CloseHandle(lock); };
+                 }},
+        LogFault{"LogIsAFolder",
+                 [](const std::wstring& log) -> std::function<void()> {
+                     EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
+                     return [log] { RemoveDirectoryW(log.c_str()); };
+                 }}),
+    [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,155 @@
+// The main window as a person uses it: buttons, keyboard, display, stay-on-top, resizing.
+#include "Support.h"
+#include "umain.h"
+
+namespace {
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, StartsIdleWithZeroDisplay)
+{
+    EXPECT_EQ(WindowText(*Form1), L"Замбло");
+    EXPECT_TRUE(IsWindowVisible(*Form1));
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:00:00.0");
+    EXPECT_EQ(WindowText(Form1->BitBtn1), L"Старт");
+    EXPECT_EQ(WindowText(Form1->BitBtn2), L"Стоп");
+    EXPECT_EQ(WindowText(Form1->CheckBox1), L"Поверх окон");
+    EXPECT_EQ(Form1->Label2.Caption(), L"?");
+    EXPECT_TRUE(IsWindowEnabled(Form1->BitBtn1));
+    EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn2));
+    EXPECT_EQ(SendMessageW(Form1->CheckBox1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_FALSE(IsTopmost(*Form1));
+    EXPECT_FALSE(Form1->Ticker1.Enabled());
+    EXPECT_EQ(Form1->Ticker1.Interval(), 100u);
+    EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+}
+
+TEST_F(MainWindowTest, StartAndStopSwapWhichButtonIsEnabled)
+{
+    Click(Form1->BitBtn1);
+    EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
+    EXPECT_TRUE(IsWindowEnabled(Form1->BitBtn2));
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+
+    Click(Form1->BitBtn2);
+    EXPECT_TRUE(IsWindowEnabled(Form1->BitBtn1));
+    EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn2));
+    EXPECT_FALSE(Form1->Ticker1.Enabled());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainWindowTest, SpaceStartsAndStopsWithoutTheMouse)
+{
+    auto pressSpace = [] {
+        HWND focus = GetFocus();
+        ASSERT_NE(focus, nullptr);
+        PostMessageW(focus, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageW(focus, WM_KEYUP, VK_SPACE, 0xC0390001);
+        Application.ProcessMessages();
+    };
+    ASSERT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+    pressSpace();
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+    EXPECT_EQ(GetFocus(), Form1->BitBtn2.Handle()); // the focus follows to Stop
+    pressSpace();
+    EXPECT_FALSE(Form1->Ticker1.Enabled());
+    EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log").size() > 0, true);
+}
+
+TEST_F(MainWindowTest, TicksShowTheTimeSinceStart)
+{
+    SetTicks(7'000'000);
+    Click(Form1->BitBtn1);
+    SetTicks(7'000'100);
+    FireTick();
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:00:00.1");
+    SetTicks(7'000'000 + 3'723'456);
+    FireTick();
+    EXPECT_EQ(WindowText(Form1->Label1), L"01:02:03.4");
+}
+
+TEST_F(MainWindowTest, StopFreezesTheLastTickUntilTheNextStart)
+{
+    SetTicks(1'000);
+    Click(Form1->BitBtn1);
+    SetTicks(1'000 + 62'300);
+    FireTick();
+    SetTicks(1'000 + 62'390); // later than the last tick: Stop does not recompute
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:01:02.3");
+    FireTick(); // a tick that was already queued when the ticker stopped
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:01:02.3");
+
+    // A new Start shows the old time until its first tick, then counts from zero.
+    SetTicks(500'000);
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:01:02.3");
+    SetTicks(500'100);
+    FireTick();
+    EXPECT_EQ(WindowText(Form1->Label1), L"00:00:00.1");
+}
+
+TEST_F(MainWindowTest, StayOnTopFlipsOncePerClick)
+{
+    for (bool expected : {true, false, true, false}) {
+        Click(Form1->CheckBox1);
+        EXPECT_EQ(SendMessageW(Form1->CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED, expected);
+        EXPECT_EQ(Form1->OnTopAction.Checked(), expected);
+        EXPECT_EQ(IsTopmost(*Form1), expected);
+    }
+}
+
+TEST_F(MainWindowTest, ResizingWidensOnlyTheDisplay)
+{
+    auto bounds = [](HWND control) {
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, *Form1, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const HWND others[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->CheckBox1, Form1->Label2};
+    std::vector<RECT> before;
+    for (HWND control : others)
+        before.push_back(bounds(control));
+    const RECT display = bounds(Form1->Label1);
+    RECT window;
+    GetWindowRect(*Form1, &window);
+
+    SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left + 120,
+                 window.bottom - window.top + 40, SWP_NOMOVE | SWP_NOZORDER);
+
+    const RECT wider = bounds(Form1->Label1);
+    EXPECT_EQ(wider.left, display.left);
+    EXPECT_EQ(wider.top, display.top);
+    EXPECT_EQ(wider.right - wider.left, display.right - display.left + 120);
+    EXPECT_EQ(wider.bottom - wider.top, display.bottom - display.top);
+    for (size_t i = 0; i < std::size(others); ++i) {
+        const RECT now = bounds(others[i]);
+        EXPECT_EQ(now.left, before[i].left);
+        EXPECT_EQ(now.top, before[i].top);
+        EXPECT_EQ(now.right, before[i].right);
+    }
+}
+
+TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
+{
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW logFont{};
+    GetObjectW(font, sizeof logFont, &logFont);
+    EXPECT_EQ(logFont.lfHeight, -67);
+
+    HDC dc = GetDC(Form1->Label1);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, L"00:00:00.0", 10, &text);
+    SelectObject(dc, previous);
+    ReleaseDC(Form1->Label1, dc);
+    RECT label;
+    GetClientRect(Form1->Label1, &label);
+    EXPECT_LE(text.cx, label.right);
+    EXPECT_LE(text.cy, label.bottom);
+}
+
+} // namespace

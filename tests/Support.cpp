@@ -1,0 +1,139 @@
+#include "Support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "uabout.h"
+#include "umain.h"
+
+namespace {
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring full = path + L"\\" + name;
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(full);
+            else
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(path.c_str());
+}
+
+} // namespace
+
+ScratchDirectory::ScratchDirectory()
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    FPrevious = previous;
+    for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
+        FPath = std::wstring(temp) + L"zamblo-test-" + std::to_wstring(n);
+        if (CreateDirectoryW(FPath.c_str(), nullptr))
+            break;
+    }
+    SetCurrentDirectoryW(FPath.c_str());
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    SetCurrentDirectoryW(FPrevious.c_str());
+    RemoveTree(FPath);
+}
+
+std::wstring ScratchDirectory::Subdirectory(const std::wstring& name) const
+{
+    const std::wstring path = FPath + L"\\" + name;
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+}
+
+SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    return time;
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024];
+    return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 1024)));
+}
+
+void WindowTest::SetUp()
+{
+    Scratch.emplace();
+    Hooks::Reset();
+    Hooks::TickCount64 = [this] { return Ticks; };
+    Clock = MakeTime(2026, 12, 15, 14, 5, 33);
+    Hooks::Now = [this] { return Clock; };
+    Hooks::FormatLocale = L"ru-RU";
+    Hooks::OpenDocument = [](const std::wstring&) { return true; };
+    Application.OnException = [this](const std::wstring& text) { Errors.push_back(text); };
+
+    // As the program starts: both forms, then the main form shown.
+    Application.Initialize();
+    Application.CreateForm(Form1);
+    Application.CreateForm(AboutForm);
+    Application.MainForm()->Show();
+    Application.ProcessMessages();
+}
+
+void WindowTest::TearDown()
+{
+    Application.ProcessMessages();
+    Application.Terminate();
+    Application.OnException = nullptr;
+    Form1 = nullptr;
+    AboutForm = nullptr;
+    Hooks::Reset();
+    Scratch.reset();
+}
+
+void WindowTest::FireTick()
+{
+    SendMessageW(Form1->Handle(), WM_TIMER, Form1->Ticker1.TimerId(), 0);
+}
+
+void WindowTest::Click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
+
+bool WindowTest::IsTopmost(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the window tests share: both forms created as at start-up, inside a scratch
+// working directory, with the tick counter, the clock and the error report replaced.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Forms.h"
+#include "Platform/SysUtils.h"
+
+// A fresh empty directory that is the process's working directory while the object
+// lives; removed with everything in it afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    const std::wstring& Path() const { return FPath; }
+    // A new empty subdirectory of this one.
+    std::wstring Subdirectory(const std::wstring& name) const;
+
+private:
+    std::wstring FPath;
+    std::wstring FPrevious;
+};
+
+SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second);
+
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+std::wstring WindowText(HWND window);
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sets the system tick counter as the program sees it.
+    void SetTicks(std::uint64_t value) { Ticks = value; }
+    // One tick of the main window's ticker, as the message loop would deliver it.
+    void FireTick();
+    // A click on the control, as the mouse gives it.
+    static void Click(HWND control);
+    static bool IsTopmost(HWND window);
+
+    std::uint64_t Ticks = 0;
+    SYSTEMTIME Clock{};
+    std::vector<std::wstring> Errors;
+    std::optional<ScratchDirectory> Scratch;
+};
