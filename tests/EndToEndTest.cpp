@@ -23,18 +23,21 @@ template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 1
 struct FindData {
     DWORD process;
     const wchar_t* caption;
+    HWND except;
     HWND found;
 };
 
-HWND FindProcessWindow(DWORD process, const wchar_t* caption)
+// A visible top-level window of the process with this caption, other than `except`.
+HWND FindProcessWindow(DWORD process, const wchar_t* caption, HWND except = nullptr)
 {
-    FindData data{process, caption, nullptr};
+    FindData data{process, caption, except, nullptr};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* d = reinterpret_cast<FindData*>(param);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner == d->process && IsWindowVisible(window) && WindowText(window) == d->caption) {
+            if (owner == d->process && window != d->except && IsWindowVisible(window) &&
+                WindowText(window) == d->caption) {
                 d->found = window;
                 return FALSE;
             }
@@ -62,10 +65,12 @@ public:
         if (FProcess && WaitForSingleObject(FProcess.get(), 0) == WAIT_TIMEOUT)
             TerminateProcess(FProcess.get(), 1);
     }
-    HWND Window(const wchar_t* caption) const
+    HWND Window(const wchar_t* caption, HWND except = nullptr) const
     {
         HWND found = nullptr;
-        WaitFor([&] { return (found = FindProcessWindow(FInfo.dwProcessId, caption)) != nullptr; });
+        WaitFor([&] {
+            return (found = FindProcessWindow(FInfo.dwProcessId, caption, except)) != nullptr;
+        });
         return found;
     }
     bool Exited(DWORD* code) const
@@ -113,6 +118,51 @@ TEST(EndToEnd, StartAndStopFromOutsideLeaveTwoLinesInTheLog)
                                                         "([^\r\n]+ [^\r\n]+): Finished after ([0-9:.]+)\r\n")))
         << log;
     EXPECT_EQ(lines[3].str(), ToUtf8(shown)); // the log says what the display showed
+}
+
+TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
+{
+    ScratchDirectory folder;
+    const std::wstring log = folder.Path() + L"\\zamblo.log";
+    ASSERT_TRUE(CreateDirectoryW(log.c_str(), nullptr)); // the log's name is taken by a folder
+    Program zamblo(folder.Path());
+    HWND main = zamblo.Window(L"Замбло");
+    ASSERT_NE(main, nullptr);
+    HWND display = GetDlgItem(main, IDC_LABEL1);
+
+    // Start's handler shows the error in a modal box, so the click must not wait for it.
+    PostMessageW(GetDlgItem(main, IDC_BITBTN1), BM_CLICK, 0, 0);
+    HWND box = zamblo.Window(L"Замбло", main);
+    ASSERT_NE(box, nullptr);
+    std::wstring message;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM param) -> BOOL {
+            const std::wstring text = WindowText(child);
+            if (text.find(L"zamblo.log") != std::wstring::npos)
+                *reinterpret_cast<std::wstring*>(param) = text;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&message));
+    EXPECT_NE(message.find(L"zamblo.log"), std::wstring::npos);
+    EXPECT_FALSE(IsWindowEnabled(main)) << "the error box is modal";
+
+    // Behind the box the stopwatch runs on.
+    EXPECT_TRUE(WaitFor([&] { return WindowText(display) >= L"00:00:00.2"; }));
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(main) != FALSE; }));
+    ASSERT_TRUE(RemoveDirectoryW(log.c_str()));
+    SendMessageW(GetDlgItem(main, IDC_BITBTN2), BM_CLICK, 0, 0);
+    const std::wstring shown = WindowText(display);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(zamblo.Exited(&code));
+    EXPECT_EQ(code, 0u);
+
+    const std::string written = ReadFileBytes(log);
+    EXPECT_TRUE(std::regex_match(written, std::regex("[^\r\n]+: Finished after " + ToUtf8(shown) + "\r\n")))
+        << written;
 }
 
 } // namespace
