@@ -4,6 +4,7 @@
 #
 #   ./build.sh run    build, then run Zamblo under Wine on this display
 #   ./build.sh test   build both targets and run every test under Wine and Xvfb
+#   ./build.sh screenshots   write docs/*.png: Zamblo's windows in a Wine virtual desktop
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -53,8 +54,24 @@ test)
     WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
     exit $status
     ;;
+screenshots)
+    install_packages
+    build win64
+    export WINEPREFIX="$ROOT/build/wineprefix-shots" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p docs
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+        /usr/lib/wine/wine64 explorer /desktop=Zamblo,800x600 "$1" "Z:$2" 
+        /usr/lib/wine/wineserver -w' _ "$ROOT/build/win64/tests/zamblo_screenshots.exe" "$ROOT/docs"
+    for picture in main-idle main-counting about; do
+        [[ -f "docs/$picture.bmp" ]] || { echo "no picture of $picture" >&2; exit 1; }
+        convert "docs/$picture.bmp" "docs/$picture.png"
+        rm "docs/$picture.bmp"
+    done
+    echo "Written: docs/main-idle.png docs/main-counting.png docs/about.png"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|screenshots" >&2
     exit 2
     ;;
 esac

@@ -67,6 +67,25 @@ void TControl::SetFont(int characterHeight, bool bold, bool underline)
     FFont = std::move(created);
 }
 
+void TControl::AutoSize()
+{
+    const std::wstring text = Caption();
+    HDC dc = GetDC(FHandle);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(FHandle, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(FHandle, dc);
+
+    const int width = size.cx + 2;
+    if ((FAnchors & akRight) && !(FAnchors & akLeft))
+        FBounds.left = FBounds.right - width;
+    else
+        FBounds.right = FBounds.left + width;
+    SetWindowPos(FHandle, nullptr, FBounds.left, FBounds.top, width, FBounds.bottom - FBounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TControl::SetAction(TAction& action)
 {
     FAction = &action;

@@ -48,6 +48,8 @@ public:
     // A font of the control's own, derived from the form's font.
     void SetFont(int characterHeight, bool bold = false, bool underline = false);
     void SetAnchors(unsigned anchors) { FAnchors = anchors; }
+    // Fits the width to the caption in the control's font, keeping the anchored edge.
+    void AutoSize();
     // Clicking the control sets the form's modal result to this value (when not mrNone).
     void SetModalResult(TModalResult value) { FModalResult = value; }
 

@@ -1,5 +1,138 @@
 #include "uabout.h"
 
+#include <climits>
+#include <iterator>
+
+#include "Platform/SysUtils.h"
+
 TAboutForm* AboutForm = nullptr;
 
-TAboutForm::TAboutForm() : TForm(L"TAboutForm") {}
+std::unique_ptr<TVersionInfo> VersionInfo;
+std::wstring MajorNum, MinorNum, RevisionNum, BuildNum;
+
+// Quoted as they were given, doubled spaces and all.
+const wchar_t* const Words[34] = {
+    L"Когда мудрость войдет в сердце твое, и знание будет приятно душе твоей,  тогда рассудительность будет оберегать тебя, разум будет охранять тебя,  дабы спасти тебя от пути злого",
+    L"Мудр ли и разумен кто из вас, докажи это на самом деле добрым поведением с мудрою кротостью. Но если в вашем сердце вы имеете горькую зависть и сварливость, то не хвалитесь и не лгите на истину.",
+    L"Мудрость, сходящая свыше, во-первых, чиста, потом мирна, скромна, послушлива, полна милосердия и добрых плодов, беспристрастна и нелицемерна.",
+    L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.",
+    L"И увидел я, что преимущество мудрости перед глупостью такое же, как преимущество света перед тьмою",
+    L"Мудрый сердцем принимает заповеди, а глупый устами преткнётся.",
+    L"Если кто желает большой опытности, мудрость знает давнопрошедшее и угадывает будущее, знает тонкости слов и разрешение загадок, предузнает знамения и чудеса и последствия лет и времен.",
+    L"Презирающий мудрость и наставление несчастен, и надежда их суетна, и труды бесплодны, и дела их непотребны.",
+    L"Приобретай мудрость, приобретай разум; не забывай этого, и не уклоняйся от слов уст моих. Не оставляй её, и она будет охранять тебя; люби её, и она будет оберегать тебя. Главное – мудрость: приобретай мудрость, и всем имением твоим приобретай разум.",
+    L"Мудрость лучше жемчуга, и ничто из желаемого не сравнится с нею.",
+    L"Придёт гордость, придёт и посрамление; но со смиренными – мудрость.",
+    L"Человек, любящий мудрость, радует отца своего; а кто знается с блудницами, тот расточает имение.",
+    L"Мудрость человека просветляет лице его, и суровость лица его изменяется.",
+    L"Когда мудрость войдет в сердце твоё, и знание будет приятно душе твоей, тогда рассудительность будет оберегать тебя, разум будет охранять тебя",
+    L"Послушает мудрый – и умножит познания, и разумный найдет мудрые советы; чтобы разуметь притчу и замысловатую речь, слова мудрецов и загадки их.",
+    L"Внимай мудрости, и приклони ухо твоё к разуму, чтобы соблюсти рассудительность и чтобы уста твои сохранили знание.",
+    L"Лучше знание, нежели отборное золото; потому что мудрость лучше жемчуга, и ничто из желаемого не сравнится с нею.",
+    L"Дай наставление мудрому, и он будет ещё мудрее; научи правдивого, и он приумножит знание.",
+    L"Мудрые сберегают знание, но уста глупого – близкая погибель.",
+    L"Уста мудрых распространяют знание",
+    L"Сердце мудрого делает язык его мудрым и умножает знание в устах его.",
+    L"Сердце разумного приобретает знание, и ухо мудрых ищет знания.",
+    L"И не есть мудрость знание худого.",
+    L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.",
+    L"Познал я, что нет для них ничего лучшего, как веселиться и делать доброе в жизни своей.",
+    L"Ищите добра, а не зла, чтобы вам остаться в живых",
+    L"Всякое дерево доброе приносит и плоды добрые, а худое дерево приносит и плоды худые: не может дерево доброе приносить плоды худые, ни дерево худое приносить плоды добрые Всякое дерево, не приносящее плода доброго, срубают и бросают в огонь. Итак по плодам их узнаете их.",
+    L"Добрый человек из доброго сокровища выносит доброе, а злой человек из злого сокровища выносит злое.",
+    L"И как хотите, чтобы с вами поступали люди, так и вы поступайте с ними.",
+    L"Делай добро благочестивому, и получишь воздаяние, и если не от него, то от Всевышнего.",
+    L"Кто за добро воздает злом, от дома того не отойдет зло.",
+    L"Коварное сердце не найдет добра, и лукавый язык попадет в беду",
+    L"Кто стремится к добру, тот ищет благоволения; а кто ищет зла, к тому оно и приходит.",
+    L"Мудрые наследуют славу, а глупые - бесславие."
+};
+
+std::vector<std::int32_t> ShowCounters;
+std::vector<std::int32_t> History;
+std::int32_t HistoryPointer = -1;
+
+TAboutForm::TAboutForm() : TForm(L"TAboutForm")
+{
+    BitBtn1.SetModalResult(mrOK);
+    BitBtn1.SetAnchors(akLeft | akRight | akBottom);
+    PrevBtn.SetAnchors(akTop | akLeft | akBottom);
+    Memo1.SetAnchors(akTop | akLeft | akRight | akBottom);
+    NextBtn.SetAnchors(akTop | akRight | akBottom);
+    Label5.SetAnchors(akTop | akRight);
+    Label3.OnClick = [this](TObject* s) { Label3Click(s); };
+    Label5.OnClick = [this](TObject* s) { Label3Click(s); };
+    NextBtn.OnClick = [this](TObject* s) { NextBtnClick(s); };
+    PrevBtn.OnClick = [this](TObject* s) { PrevBtnClick(s); };
+}
+
+void TAboutForm::FormCreate(TObject*)
+{
+    PrevBtn.SetFont(25);
+    NextBtn.SetFont(25);
+    Label3.AutoSize();
+    Label5.AutoSize();
+
+    // The carousel is prepared first: every draw relies on its counters, whatever happens
+    // to the version record below.
+    ShowCounters.assign(std::size(Words), 0);
+    Randomize();
+
+    Label1.SetCaption(L"Замбло");
+    VersionInfo = std::make_unique<TVersionInfo>();
+    VersionInfo->Load(Application.Instance());
+    const TVersionNumbers& version = VersionInfo->GetFixedInfo().FileVersion;
+    MajorNum = std::to_wstring(version.Major);
+    MinorNum = std::to_wstring(version.Minor);
+    RevisionNum = std::to_wstring(version.Revision);
+    BuildNum = std::to_wstring(version.Build);
+    Label1.SetCaption(L"Замбло " + MajorNum + L"." + MinorNum + L"." + RevisionNum + L"." + BuildNum);
+}
+
+void TAboutForm::FormShow(TObject*)
+{
+    History.clear();
+    HistoryPointer = -1;
+    ShowNext();
+}
+
+void TAboutForm::Label3Click(TObject* Sender)
+{
+    // The address opened is the address shown. Whether a browser came up is not checked.
+    if (auto* label = dynamic_cast<TControl*>(Sender))
+        OpenDocument(label->Caption());
+}
+
+void TAboutForm::NextBtnClick(TObject*) { ShowNext(); }
+
+void TAboutForm::PrevBtnClick(TObject*)
+{
+    if (HistoryPointer > 0) {
+        --HistoryPointer;
+        Memo1.SetCaption(Words[History[HistoryPointer]]);
+    }
+}
+
+void TAboutForm::ShowNext()
+{
+    if (HistoryPointer < static_cast<std::int32_t>(History.size()) - 1) {
+        ++HistoryPointer;
+        Memo1.SetCaption(Words[History[HistoryPointer]]);
+        return;
+    }
+
+    // Draw uniformly among the least shown, so no maxim comes back before all have been seen.
+    std::int32_t MinShows = INT_MAX;
+    for (std::int32_t shows : ShowCounters)
+        if (shows < MinShows)
+            MinShows = shows;
+    std::int32_t WordsNum;
+    do
+        WordsNum = Random(static_cast<int>(std::size(Words)));
+    while (ShowCounters[WordsNum] != MinShows);
+
+    ++ShowCounters[WordsNum];
+    History.push_back(WordsNum);
+    HistoryPointer = static_cast<std::int32_t>(History.size()) - 1;
+    Memo1.SetCaption(Words[WordsNum]);
+}

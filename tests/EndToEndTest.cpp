@@ -165,4 +165,46 @@ TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
         << written;
 }
 
+TEST(EndToEnd, TheAboutWindowFromOutside)
+{
+    ScratchDirectory folder;
+    Program zamblo(folder.Path());
+    HWND main = zamblo.Window(L"Замбло");
+    ASSERT_NE(main, nullptr);
+
+    // "?" opens the About window modally, so the click is posted, not sent.
+    HWND help = GetDlgItem(main, IDC_LABEL2);
+    PostMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+    PostMessageW(help, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+    HWND about = zamblo.Window(L"О программе");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(about, IDC_ABOUT_LABEL1)), L"Замбло 1.0.0.4");
+    EXPECT_FALSE(IsWindowEnabled(main));
+
+    HWND memo = GetDlgItem(about, IDC_MEMO1);
+    const std::wstring first = ControlText(memo);
+    EXPECT_FALSE(first.empty());
+    SendMessageW(GetDlgItem(about, IDC_NEXTBTN), BM_CLICK, 0, 0);
+    const std::wstring second = ControlText(memo);
+    EXPECT_NE(second, first); // no maxim repeats before all have been shown
+    SendMessageW(GetDlgItem(about, IDC_PREVBTN), BM_CLICK, 0, 0);
+    EXPECT_EQ(ControlText(memo), first);
+    SendMessageW(GetDlgItem(about, IDC_NEXTBTN), BM_CLICK, 0, 0);
+    EXPECT_EQ(ControlText(memo), second);
+
+    SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(about) && IsWindowEnabled(main); }));
+
+    // Still answering: a measurement goes through as usual.
+    SendMessageW(GetDlgItem(main, IDC_BITBTN1), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(main, IDC_BITBTN2), BM_CLICK, 0, 0);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(zamblo.Exited(&code));
+    EXPECT_EQ(code, 0u);
+    const std::string log = ReadFileBytes(folder.Path() + L"\\zamblo.log");
+    EXPECT_NE(log.find(": Started\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": Finished after "), std::string::npos) << log;
+}
+
 } // namespace

@@ -1,0 +1,283 @@
+// The About window as a person uses it, and the carousel of maxims behind it.
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <set>
+
+#include "Platform/Text.h"
+#include "Support.h"
+#include "uabout.h"
+#include "umain.h"
+
+namespace {
+
+// Steps run one after another from inside the modal loop, each once the loop has handled
+// what was already queued.
+std::deque<std::function<void()>> Steps;
+
+void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (Steps.empty())
+        return;
+    auto step = std::move(Steps.front());
+    Steps.pop_front();
+    if (!Steps.empty())
+        SetTimer(nullptr, 0, 0, RunStep);
+    step();
+}
+
+class AboutTest : public WindowTest {
+protected:
+    void TearDown() override
+    {
+        Steps.clear();
+        WindowTest::TearDown();
+    }
+
+    // A click on a link, where its text is.
+    static void ClickLink(HWND link)
+    {
+        SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+        SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+    }
+
+    // Clicks "?" on the main window and runs the steps while the About window is open. The
+    // last step must close it.
+    void WhileAboutIsOpen(std::vector<std::function<void()>> steps)
+    {
+        Steps.assign(steps.begin(), steps.end());
+        SetTimer(nullptr, 0, 0, RunStep);
+        ClickLink(Form1->Label2);
+        EXPECT_TRUE(Steps.empty()) << "the About window did not stay open for every step";
+        EXPECT_FALSE(AboutForm->Visible());
+        EXPECT_TRUE(IsWindowEnabled(*Form1));
+    }
+
+    static void PressKey(WPARAM key)
+    {
+        HWND focus = GetFocus();
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    }
+
+    static int Shown()
+    {
+        const std::wstring text = WindowText(AboutForm->Memo1);
+        for (int i = 0; i < 34; ++i)
+            if (text == Words[i])
+                return i;
+        return -1;
+    }
+
+    static void Ok() { SendMessageW(AboutForm->BitBtn1, BM_CLICK, 0, 0); }
+    static void Next() { SendMessageW(AboutForm->NextBtn, BM_CLICK, 0, 0); }
+    static void Prev() { SendMessageW(AboutForm->PrevBtn, BM_CLICK, 0, 0); }
+};
+
+TEST_F(AboutTest, OpensModallyWithTheVersionLineAlreadySet)
+{
+    EXPECT_EQ(WindowText(AboutForm->Label1), L"Замбло 1.0.0.4"); // set at start-up
+    EXPECT_FALSE(AboutForm->Visible());
+    WhileAboutIsOpen({[&] {
+        EXPECT_TRUE(AboutForm->Visible());
+        EXPECT_EQ(WindowText(*AboutForm), L"О программе");
+        EXPECT_EQ(WindowText(AboutForm->Label1), L"Замбло 1.0.0.4");
+        EXPECT_EQ(WindowText(AboutForm->Label4), L"Мудрые мысли");
+        EXPECT_FALSE(IsWindowEnabled(*Form1)) << "the main window takes no input meanwhile";
+        EXPECT_EQ(GetFocus(), AboutForm->BitBtn1.Handle());
+        EXPECT_EQ(HistoryPointer, 0);
+        EXPECT_GE(Shown(), 0);
+        Ok();
+    }});
+    EXPECT_EQ(AboutForm->ModalResult(), mrOK);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
+{
+    std::vector<std::wstring> opened;
+    Hooks::OpenDocument = [&opened](const std::wstring& address) {
+        opened.push_back(address);
+        return false; // a failure to open shows nothing
+    };
+    WhileAboutIsOpen({[&] {
+        ClickLink(AboutForm->Label3);
+        ClickLink(AboutForm->Label5);
+        Ok();
+    }});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], AboutForm->Label3.Caption());
+    EXPECT_EQ(opened[1], AboutForm->Label5.Caption());
+    for (const std::wstring& address : opened)
+        EXPECT_EQ(address.rfind(L"https://", 0), 0u) << ToUtf8(address);
+    EXPECT_NE(opened[0], opened[1]);
+    EXPECT_TRUE(Errors.empty());
+}
+
+struct Closer {
+    const char* name;
+    std::function<void()> close;
+};
+
+class AboutCloseTest : public AboutTest, public ::testing::WithParamInterface<Closer> {};
+
+TEST_P(AboutCloseTest, HidesAndReopensWithANewDrawAndAnEmptyHistory)
+{
+    int lastShown = -1;
+    WhileAboutIsOpen({[&] { Next(); }, [&] {
+                          lastShown = Shown();
+                          GetParam().close();
+                      }});
+    EXPECT_EQ(ShowCounters[lastShown] >= 1, true);
+    WhileAboutIsOpen({[&] {
+        EXPECT_EQ(History.size(), 1u) << "a new opening starts a new history";
+        EXPECT_EQ(HistoryPointer, 0);
+        const int first = Shown();
+        Prev(); // nothing before the first maxim of this opening
+        EXPECT_EQ(Shown(), first);
+        Ok();
+    }});
+    int draws = 0;
+    for (int shows : ShowCounters)
+        draws += shows;
+    EXPECT_EQ(draws, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closers, AboutCloseTest,
+    ::testing::Values(Closer{"OkButton", [] { SendMessageW(AboutForm->BitBtn1, BM_CLICK, 0, 0); }},
+                      Closer{"EnterKey", [] { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }},
+                      Closer{"EscapeKey", [] { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }},
+                      Closer{"CloseButton", [] { SendMessageW(*AboutForm, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const ::testing::TestParamInfo<Closer>& info) { return std::string(info.param.name); });
+
+TEST_F(AboutTest, TheStopwatchCountsOnBehindIt)
+{
+    SetTicks(1'000);
+    Click(Form1->BitBtn1);
+    WhileAboutIsOpen({[&] {
+                          SetTicks(1'000 + 4'200);
+                          // The ticker's message, queued as the system would, reaches the
+                          // main window through the About window's loop.
+                          PostMessageW(*Form1, WM_TIMER, Form1->Ticker1.TimerId(), 0);
+                      },
+                      [&] {
+                          EXPECT_EQ(WindowText(Form1->Label1), L"00:00:04.2");
+                          Ok();
+                      }});
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+}
+
+// The carousel, with the random source scripted.
+class CarouselTest : public AboutTest {
+protected:
+    void SetUp() override
+    {
+        AboutTest::SetUp();
+        Hooks::Random = [this](int range) {
+            EXPECT_EQ(range, 34);
+            ++Picks;
+            return Script.empty() ? 0 : Script[(Picks - 1) % Script.size()];
+        };
+    }
+    std::vector<int> Script;
+    int Picks = 0;
+};
+
+TEST_F(CarouselTest, ForwardAndBackReplayTheHistoryAndDrawOnlyPastIt)
+{
+    Script = {5, 9, 20};
+    std::vector<int> seen;
+    WhileAboutIsOpen({[&] {
+        seen.push_back(Shown());
+        Next();
+        seen.push_back(Shown());
+        Next();
+        seen.push_back(Shown());
+        Prev();
+        seen.push_back(Shown());
+        Prev();
+        seen.push_back(Shown());
+        Next();
+        seen.push_back(Shown());
+        Ok();
+    }});
+    EXPECT_EQ(seen, (std::vector<int>{5, 9, 20, 9, 5, 9}));
+    EXPECT_EQ(Picks, 3) << "replaying draws nothing";
+    EXPECT_EQ(History, (std::vector<std::int32_t>{5, 9, 20}));
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ(ShowCounters[i], (i == 5 || i == 9 || i == 20) ? 1 : 0) << i;
+}
+
+TEST_F(CarouselTest, DrawsOnlyAmongTheLeastShown)
+{
+    // The script offers 7 again and again before anything else: once 7 has been shown,
+    // those picks are passed over until every maxim has caught up.
+    Script = {7, 7, 7, 3};
+    std::vector<int> seen;
+    WhileAboutIsOpen({[&] {
+        seen.push_back(Shown());
+        Next();
+        seen.push_back(Shown());
+        Ok();
+    }});
+    EXPECT_EQ(seen, (std::vector<int>{7, 3}));
+    EXPECT_EQ(Picks, 4); // 7 drawn; then 7 and 7 passed over, 3 drawn
+}
+
+class RealCarouselTest : public AboutTest {};
+
+TEST_F(RealCarouselTest, NoMaximRepeatsBeforeAllHaveBeenShown)
+{
+    // With the real generator: 68 draws over several openings are two full rounds.
+    std::vector<int> drawn;
+    auto record = [&] { drawn.push_back(History.back()); };
+    for (int opening = 0; opening < 4; ++opening) {
+        std::vector<std::function<void()>> steps{[&] { record(); }};
+        for (int i = 1; i < 17; ++i)
+            steps.push_back([&] {
+                Next();
+                record();
+            });
+        steps.push_back([&] { Ok(); });
+        WhileAboutIsOpen(steps);
+    }
+    ASSERT_EQ(drawn.size(), 68u);
+    const std::set<int> firstRound(drawn.begin(), drawn.begin() + 34);
+    const std::set<int> secondRound(drawn.begin() + 34, drawn.end());
+    EXPECT_EQ(firstRound.size(), 34u);
+    EXPECT_EQ(secondRound.size(), 34u);
+    EXPECT_TRUE(std::all_of(ShowCounters.begin(), ShowCounters.end(), [](int n) { return n == 2; }));
+}
+
+TEST(Maxims, AreTheTextsAsGivenByteForByte)
+{
+    // Length and FNV-1a hash of the 34 texts in UTF-8, joined by line feeds, taken from the
+    // texts as they were handed to us.
+    std::string joined;
+    for (int i = 0; i < 34; ++i)
+        joined += (i ? "\n" : "") + ToUtf8(Words[i]);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char c : joined)
+        hash = (hash ^ c) * 0x100000001b3ULL;
+    EXPECT_EQ(joined.size(), 6287u);
+    EXPECT_EQ(hash, 0x987ed7506ee6d5adULL);
+    // The easiest to get wrong by hand.
+    EXPECT_NE(std::wstring(Words[0]).find(L"твоей,  тогда"), std::wstring::npos);
+    EXPECT_EQ(std::wstring(Words[3]), L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
+    EXPECT_EQ(std::wstring(Words[23]), L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.");
+    EXPECT_EQ(std::wstring(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
+}
+
+TEST_F(AboutTest, ShowsTheMaximWhole)
+{
+    // The longest maxim wraps inside the memo rather than running off to the side.
+    WhileAboutIsOpen({[&] {
+        SetWindowTextW(AboutForm->Memo1, Words[26]);
+        EXPECT_GT(SendMessageW(AboutForm->Memo1, EM_GETLINECOUNT, 0, 0), 2);
+        Ok();
+    }});
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The version reader, on real modules and on broken records.
+#include <cstring>
+
+#include "Platform/Errors.h"
+#include "Platform/Handles.h"
+#include "Platform/Text.h"
+#include "Support.h"
+#include "uAppVersion.h"
+
+namespace {
+
+std::wstring BesideTests(const wchar_t* name)
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
+}
+
+UniqueModule LoadAsData(const std::wstring& path)
+{
+    UniqueModule module(LoadLibraryExW(path.c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    EXPECT_NE(module, nullptr) << "cannot load " << ToUtf8(path);
+    return module;
+}
+
+struct ModuleCase {
+    const char* name;
+    std::wstring path;
+    TVersionNumbers file;
+};
+
+class VersionOfModule : public ::testing::TestWithParam<ModuleCase> {};
+
+TEST_P(VersionOfModule, GivesTheFileVersionInFull)
+{
+    UniqueModule module = LoadAsData(GetParam().path);
+    ASSERT_NE(module, nullptr);
+    TVersionInfo version;
+    version.Load(module.get());
+    const TVersionNumbers& file = version.GetFixedInfo().FileVersion;
+    const TVersionNumbers& expected = GetParam().file;
+    EXPECT_EQ(file.Major, expected.Major);
+    EXPECT_EQ(file.Minor, expected.Minor);
+    EXPECT_EQ(file.Revision, expected.Revision);
+    EXPECT_EQ(file.Build, expected.Build);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, VersionOfModule,
+    ::testing::Values(ModuleCase{"Product32", ZAMBLO_WIN32_EXE, {1, 0, 0, 4}},
+                      ModuleCase{"Product64", ZAMBLO_EXE, {1, 0, 0, 4}},
+                      ModuleCase{"PartsAboveNine", BesideTests(L"big_version.dll"), {2, 10, 300, 4000}}),
+    [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
+
+TEST(VersionInfo, ReadsTheRestOfTheFixedPart)
+{
+    UniqueModule module = LoadAsData(BesideTests(L"big_version.dll"));
+    TVersionInfo version;
+    version.Load(module.get());
+    const TVersionFixedInfo& info = version.GetFixedInfo();
+    EXPECT_EQ(info.ProductVersion.Major, 65535);
+    EXPECT_EQ(info.ProductVersion.Build, 3);
+    EXPECT_EQ(info.FileType, 2u);
+    EXPECT_EQ(info.FileOS, 0x40004u);
+}
+
+TEST(VersionInfo, AModuleWithoutARecordIsAnError)
+{
+    UniqueModule module = LoadAsData(BesideTests(L"no_version.dll"));
+    TVersionInfo version;
+    try {
+        version.Load(module.get());
+        ADD_FAILURE() << "loaded a record that is not there";
+    } catch (const EError& e) {
+        EXPECT_NE(e.Message().find(L"resource not found"), std::wstring::npos) << ToUtf8(e.Message());
+    }
+}
+
+TEST(VersionInfo, AMalformedRecordInAModuleIsAnError)
+{
+    UniqueModule module = LoadAsData(BesideTests(L"malformed_version.dll"));
+    TVersionInfo version;
+    EXPECT_THROW(version.Load(module.get()), EError);
+}
+
+// Broken blocks, made from a good one.
+std::vector<unsigned char> GoodBlock()
+{
+    UniqueModule module = LoadAsData(BesideTests(L"big_version.dll"));
+    HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module.get(), found)));
+    return std::vector<unsigned char>(data, data + SizeofResource(module.get(), found));
+}
+
+struct BrokenBlock {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> spoil;
+};
+
+class BrokenVersionBlock : public ::testing::TestWithParam<BrokenBlock> {};
+
+TEST_P(BrokenVersionBlock, IsRejected)
+{
+    std::vector<unsigned char> block = GoodBlock();
+    {
+        TVersionResource good;
+        good.SetRawData(&block);
+        ASSERT_EQ(good.FixedInfo().FileVersion.Minor, 10) << "the good block itself must read";
+    }
+    GetParam().spoil(block);
+    TVersionResource resource;
+    resource.SetRawData(&block);
+    EXPECT_THROW(resource.FixedInfo(), EError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BrokenVersionBlock,
+    ::testing::Values(
+        BrokenBlock{"Empty", [](std::vector<unsigned char>& b) { b.clear(); }},
+        BrokenBlock{"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
+        BrokenBlock{"LengthBeyondTheData", [](std::vector<unsigned char>& b) { b[0] = 0xFF; b[1] = 0x7F; }},
+        BrokenBlock{"WrongKey", [](std::vector<unsigned char>& b) { b[6] = 'X'; }},
+        BrokenBlock{"WrongSignature",
+                    [](std::vector<unsigned char>& b) {
+                        // The fixed part follows the 6-byte header and the key, aligned to 4.
+                        const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
+                        b[at] ^= 0xFF;
+                    }},
+        BrokenBlock{"NoFixedPart", [](std::vector<unsigned char>& b) { b[2] = 0; b[3] = 0; }}),
+    [](const ::testing::TestParamInfo<BrokenBlock>& info) { return std::string(info.param.name); });
+
+} // namespace
