@@ -26,7 +26,7 @@ install_packages() {
 
 build() {
     cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j"$(nproc)"
+    cmake --build --preset "$1" -j"$(nproc)" "${@:2}"
 }
 
 case "${1:-}" in
@@ -47,8 +47,8 @@ run)
     ;;
 test)
     install_packages
-    build win32
-    build win64
+    build win32 --target all package
+    build win64 --target all package
     status=0
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 || status=$?
     WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -122,24 +122,69 @@ std::wstring FullPath(const std::wstring& name)
     RaiseOSError(L"Не удалось записать в журнал «" + FullPath(LogFile.Name) + L"»", code);
 }
 
+// Copies of the program appending to one log take turns. Append-only writes are atomic on
+// Windows itself, but not on every system that runs the program (Wine finds the end of the
+// file and writes in two steps, and entries get lost). The turn is a lock on one byte far
+// beyond any real data, so readers and other programs never notice it. The wait is
+// bounded: a turn that never comes must not hang the stopwatch, and the entry is written
+// all the same.
+class AppendTurn {
+public:
+    explicit AppendTurn(HANDLE file) : FFile(file)
+    {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            OVERLAPPED at = Position();
+            if (LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+                FLocked = true;
+                return;
+            }
+            if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
+                return; // no locks here: write without
+            Sleep(1);
+        }
+    }
+    ~AppendTurn()
+    {
+        if (FLocked) {
+            OVERLAPPED at = Position();
+            UnlockFileEx(FFile, 0, 1, 0, &at);
+        }
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+
+private:
+    static OVERLAPPED Position()
+    {
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x7FFFFFFF;
+        return at;
+    }
+    HANDLE FFile;
+    bool FLocked = false;
+};
+
 } // namespace
 
 void WriteToLog(const std::wstring& S)
 {
-    // Append-only access makes every write land at the end of the file as one piece, so
-    // two copies of the program logging at once never tear each other's lines.
-    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    // Append-only access: every write lands at the end of the file, and nothing already
+    // in it can be overwritten.
+    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE)
         RaiseLogError(GetLastError());
 
     const std::string line = ToUtf8(DateTimeToStr(Now()) + L": " + S + L"\r\n");
-    DWORD written = 0;
-    if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
-        RaiseLogError(GetLastError());
-    if (written != line.size())
-        RaiseLogError(ERROR_DISK_FULL);
+    {
+        const AppendTurn turn(file.get());
+        DWORD written = 0;
+        if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+            RaiseLogError(GetLastError());
+        if (written != line.size())
+            RaiseLogError(ERROR_DISK_FULL);
+    }
     if (!CloseHandle(file.release()))
         RaiseLogError(GetLastError());
 }

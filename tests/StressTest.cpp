@@ -1,0 +1,131 @@
+// Under load and over long runs: nothing is lost, torn or unbounded.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "Platform/Handles.h"
+#include "Support.h"
+#include "uabout.h"
+#include "umain.h"
+
+namespace {
+
+TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
+{
+    constexpr int writers = 4;
+    constexpr int entries = 250;
+    ScratchDirectory folder;
+    const std::wstring gun = L"zamblo-stress-" + std::to_wstring(GetCurrentProcessId());
+    UniqueFileHandle start(CreateEventW(nullptr, TRUE, FALSE, gun.c_str()));
+    ASSERT_NE(start, nullptr);
+
+    std::vector<UniqueFileHandle> processes;
+    for (int id = 0; id < writers; ++id) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        std::wstring command = L"\"" ZAMBLO_LOGWRITER L"\" " + std::to_wstring(id) + L" " +
+                               std::to_wstring(entries) + L" " + gun;
+        ASSERT_TRUE(CreateProcessW(ZAMBLO_LOGWRITER, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.Path().c_str(), &startup, &info));
+        CloseHandle(info.hThread);
+        processes.emplace_back(info.hProcess);
+    }
+    SetEvent(start.get()); // all at once
+    for (auto& process : processes) {
+        ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(process.get(), &code);
+        EXPECT_EQ(code, 0u);
+    }
+
+    const std::string log = ReadFileBytes(L"zamblo.log");
+    ASSERT_FALSE(log.empty());
+    ASSERT_EQ(log.substr(log.size() - 2), "\r\n");
+    std::map<std::pair<int, int>, int> seen;
+    const std::regex line("[^\r\n:]+ [^\r\n]+: writer (\\d) entry (\\d+)");
+    size_t at = 0, lines = 0;
+    while (at < log.size()) {
+        const size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string text = log.substr(at, end - at);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << "torn line " << lines << ": " << text;
+        ++seen[{std::stoi(match[1]), std::stoi(match[2])}];
+        ++lines;
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, size_t{writers * entries});
+    EXPECT_EQ(seen.size(), size_t{writers * entries}) << "entries lost or doubled";
+}
+
+using StopwatchWrap = WindowTest;
+
+TEST_F(StopwatchWrap, RunsThroughTheCounterAndTheElapsedTimeWrapping)
+{
+    // Start 0.5 s before the low 32 bits of the tick counter wrap.
+    const std::uint64_t start = 0x1'FFFF'FE0CULL;
+    SetTicks(start);
+    Click(Form1->BitBtn1);
+    const std::pair<std::uint64_t, const wchar_t*> ticks[] = {
+        {start + 400, L"00:00:00.4"},
+        {start + 1'500, L"00:00:01.5"}, // past the counter's wrap
+        {start + 4'294'967'295ULL, L"1193:02:47.2"},
+        {start + 4'294'967'296ULL, L"00:00:00.0"}, // the elapsed time itself wraps
+        {start + 4'294'968'396ULL, L"00:00:01.1"},
+    };
+    for (const auto& [now, text] : ticks) {
+        SetTicks(now);
+        FireTick();
+        EXPECT_EQ(WindowText(Form1->Label1), text);
+    }
+    Click(Form1->BitBtn2);
+    EXPECT_NE(ReadFileBytes(L"zamblo.log").find("Finished after 00:00:01.1\r\n"), std::string::npos);
+}
+
+using CarouselLongRun = WindowTest;
+
+size_t PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    return counters.PrivateUsage;
+}
+
+TEST_F(CarouselLongRun, TenThousandDrawsStayEvenAndBounded)
+{
+    // 100 openings of 100 draws: the history starts again with each opening.
+    auto drawRounds = [&](int openings) {
+        for (int opening = 0; opening < openings; ++opening) {
+            // Each opening starts a new history; the draws then go on with the window
+            // hidden, as painting the memo 10 000 times would only measure Wine's drawing.
+            AboutForm->Show();
+            AboutForm->Hide();
+            for (int draw = 1; draw < 100; ++draw) {
+                AboutForm->NextBtnClick(&AboutForm->NextBtn);
+                const auto [least, most] = std::minmax_element(ShowCounters.begin(), ShowCounters.end());
+                ASSERT_LE(*most - *least, 1) << "after draw " << opening * 100 + draw;
+            }
+            ASSERT_EQ(History.size(), 100u);
+        }
+    };
+    drawRounds(50);
+    const size_t before = PrivateBytes();
+    drawRounds(50);
+    const size_t after = PrivateBytes();
+    int total = 0;
+    for (int shows : ShowCounters)
+        total += shows;
+    EXPECT_EQ(total, 10'000);
+    // 10 000 = 294 full rounds of 34 and 4 more: every maxim shown 294 or 295 times.
+    EXPECT_EQ(std::count(ShowCounters.begin(), ShowCounters.end(), 295), 4);
+    EXPECT_LT(after, before + 1024 * 1024) << "memory grew with the draws";
+}
+
+} // namespace
