@@ -5,6 +5,7 @@
 #   ./build.sh run    build, then run Zamblo under Wine on this display
 #   ./build.sh test   build both targets and run every test under Wine and Xvfb
 #   ./build.sh screenshots   write docs/*.png: Zamblo's windows in a Wine virtual desktop
+#   ./build.sh bench  print size, start-up, CPU, memory and display-accuracy figures
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -70,8 +71,18 @@ screenshots)
     done
     echo "Written: docs/main-idle.png docs/main-counting.png docs/about.png"
     ;;
+bench)
+    install_packages
+    build win32
+    build win64
+    exe=build/win32/zamblo.exe
+    echo "32-bit zamblo.exe: $(stat -c %s "$exe") bytes ($(( $(stat -c %s "$exe") / 1024 )) KiB; target at most 512 KiB)"
+    echo "  imports: $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+    xvfb-run -a -s "-screen 0 1024x768x24" build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "${2:-5}"
+    WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    ;;
 *)
-    echo "usage: $0 run|test|screenshots" >&2
+    echo "usage: $0 run|test|screenshots|bench [ROUNDS]" >&2
     exit 2
     ;;
 esac

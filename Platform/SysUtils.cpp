@@ -21,8 +21,19 @@ int SystemRandom(int range)
 
 bool SystemOpenDocument(const std::wstring& address)
 {
+    // The shell is a large library that a stopwatch needs only when a link is clicked: it
+    // is loaded then, and stays, as the shell may still be working in the background.
+    using ShellExecuteFunction = decltype(&ShellExecuteW);
+    static const auto shellExecute = [] {
+        HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return shell ? reinterpret_cast<ShellExecuteFunction>(
+                           reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")))
+                     : nullptr;
+    }();
+    if (!shellExecute)
+        return false;
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        shellExecute(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }
 
