@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Outside.h"
 #include "Platform/Handles.h"
 #include "resource.h"
 
@@ -39,30 +40,6 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-HWND FindWindowOf(DWORD process, const wchar_t* caption)
-{
-    struct Search {
-        DWORD process;
-        const wchar_t* caption;
-        HWND found;
-    } search{process, caption, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t text[128];
-            GetWindowTextW(window, text, 128);
-            if (owner == s->process && IsWindowVisible(window) && s->caption == std::wstring(text)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 class Child {
@@ -89,7 +66,7 @@ public:
             FExeName += static_cast<char>(c);
         for (const double deadline = start + 30; Seconds() < deadline; Sleep(1)) {
             if (!Window)
-                Window = FindWindowOf(FId, caption);
+                Window = FindProcessWindow(FId, caption);
             if (Window && !GetUpdateRect(Window, nullptr, FALSE)) {
                 Startup = Seconds() - start;
                 return;
@@ -177,13 +154,6 @@ private:
     DWORD FId = 0;
 };
 
-std::wstring ControlText(HWND control)
-{
-    wchar_t text[64];
-    const LRESULT length = SendMessageW(control, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
-    return std::wstring(text, static_cast<size_t>(length));
-}
-
 // "HH:MM:SS.T" in seconds.
 double DisplaySeconds(const std::wstring& text)
 {
@@ -239,12 +209,10 @@ int wmain(int argc, wchar_t** argv)
             Sleep(static_cast<DWORD>(countingSeconds * 1000));
             cpuZamblo.push_back(zamblo.CpuSeconds() - before);
 
-            HWND help = GetDlgItem(zamblo.Window, IDC_LABEL2);
-            PostMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
-            PostMessageW(help, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+            PostClick(GetDlgItem(zamblo.Window, IDC_LABEL2));
             HWND about = nullptr;
             for (int i = 0; i < 500 && !about; ++i, Sleep(10))
-                about = FindWindowOf(zamblo.Id(), L"О программе");
+                about = FindProcessWindow(zamblo.Id(), L"О программе");
             Sleep(2000);
             memZamblo.push_back(zamblo.PeakWorkingSetMiB());
             if (about)

@@ -3,49 +3,11 @@
 
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
+#include "Outside.h"
 #include "Support.h"
 #include "resource.h"
 
 namespace {
-
-// Waits for a condition that another process brings about; fails after a few seconds.
-template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 15000)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-struct FindData {
-    DWORD process;
-    const wchar_t* caption;
-    HWND except;
-    HWND found;
-};
-
-// A visible top-level window of the process with this caption, other than `except`.
-HWND FindProcessWindow(DWORD process, const wchar_t* caption, HWND except = nullptr)
-{
-    FindData data{process, caption, except, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* d = reinterpret_cast<FindData*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == d->process && window != d->except && IsWindowVisible(window) &&
-                WindowText(window) == d->caption) {
-                d->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&data));
-    return data.found;
-}
 
 class Program {
 public:
@@ -173,9 +135,7 @@ TEST(EndToEnd, TheAboutWindowFromOutside)
     ASSERT_NE(main, nullptr);
 
     // "?" opens the About window modally, so the click is posted, not sent.
-    HWND help = GetDlgItem(main, IDC_LABEL2);
-    PostMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
-    PostMessageW(help, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+    PostClick(GetDlgItem(main, IDC_LABEL2));
     HWND about = zamblo.Window(L"О программе");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(WindowText(GetDlgItem(about, IDC_ABOUT_LABEL1)), L"Замбло 1.0.0.4");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Outside.h"
 #include "Platform/Handles.h"
 #include "resource.h"
 
@@ -17,32 +18,9 @@ namespace {
 
 HWND WaitForWindow(DWORD process, const wchar_t* caption)
 {
-    for (int i = 0; i < 300; ++i) {
-        HWND found = nullptr;
-        struct Search {
-            DWORD process;
-            const wchar_t* caption;
-            HWND* found;
-        } search{process, caption, &found};
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t text[128];
-                GetWindowTextW(window, text, 128);
-                if (owner == s->process && IsWindowVisible(window) && s->caption == std::wstring(text)) {
-                    *s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (found)
-            return found;
-        Sleep(50);
-    }
-    return nullptr;
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindProcessWindow(process, caption)) != nullptr; });
+    return found;
 }
 
 bool SaveWindow(HWND window, const std::wstring& path)
@@ -119,9 +97,7 @@ int wmain(int argc, wchar_t** argv)
     Sleep(2400);
     failures += !SaveWindow(main, out + L"\\main-counting.bmp");
 
-    HWND help = GetDlgItem(main, IDC_LABEL2);
-    PostMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
-    PostMessageW(help, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+    PostClick(GetDlgItem(main, IDC_LABEL2));
     if (HWND about = WaitForWindow(process.dwProcessId, L"О программе")) {
         Sleep(700);
         failures += !SaveWindow(about, out + L"\\about.bmp");

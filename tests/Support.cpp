@@ -96,13 +96,6 @@ std::wstring WindowText(HWND window)
     return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 1024)));
 }
 
-std::wstring ControlText(HWND control)
-{
-    wchar_t text[4096];
-    const LRESULT length = SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
-    return std::wstring(text, static_cast<size_t>(length));
-}
-
 void WindowTest::SetUp()
 {
     Scratch.emplace();

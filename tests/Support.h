@@ -34,9 +34,7 @@ std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 std::wstring WindowText(HWND window);
-// The text of a control, asked of the control itself (also across processes, where
-// WindowText sees only a caption).
-std::wstring ControlText(HWND control);
+
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,29 @@
+#pragma once
+// Driving Zamblo from another process, the way a user would: find its windows, read its
+// controls, click.
+#include <windows.h>
+
+#include <string>
+
+// A visible top-level window of the process with this caption, other than `except`.
+HWND FindProcessWindow(DWORD process, const wchar_t* caption, HWND except = nullptr);
+
+// The text of a control, asked of the control itself (GetWindowText of another process's
+// control sees only its caption).
+std::wstring ControlText(HWND control);
+
+// A mouse click posted to the control at (x, y), for clicks whose handler opens a modal
+// window and so would not return to a sender.
+void PostClick(HWND control, int x = 3, int y = 5);
+
+// Waits for a condition that another process brings about; false after the time-out.
+template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 15000)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
