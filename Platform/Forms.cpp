@@ -123,6 +123,16 @@ void TControl::Realign(int clientWidth, int clientHeight)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+COLORREF LinkColor()
+{
+    // The hyperlink colour, unless the colour scheme makes it hard to see on the dialog's
+    // face (Wine's default scheme has it light grey); then the selection colour.
+    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+    const COLORREF link = GetSysColor(COLOR_HOTLIGHT);
+    const int contrast = lightness(link) - lightness(GetSysColor(COLOR_BTNFACE));
+    return contrast * contrast >= 80 * 80 ? link : GetSysColor(COLOR_HIGHLIGHT);
+}
+
 // --- TLinkLabel -----------------------------------------------------------------------
 
 std::wstring TLinkLabel::Caption() const
@@ -319,6 +329,23 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
+    case WM_CTLCOLORSTATIC: {
+        TControl* control = FindControl(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+        if (!control || !control->HotTrack())
+            return FALSE;
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, LinkColor());
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR: {
+        TControl* control = FindControl(GetDlgCtrlID(reinterpret_cast<HWND>(wParam)));
+        if (!control || !control->HotTrack() || LOWORD(lParam) != HTCLIENT)
+            return FALSE;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        SetWindowLongPtrW(FHandle, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
     case WM_TIMER:
         for (TTicker* ticker : FTickers)
             if (ticker->TimerId() == wParam && ticker->Enabled() && ticker->OnTimer)
@@ -453,9 +480,23 @@ void TApplication::DispatchOne(MSG& message)
 {
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root) {
-        for (const auto& form : FForms)
-            if (form->Handle() == root && IsDialogMessageW(root, &message))
+        for (const auto& form : FForms) {
+            if (form->Handle() != root)
+                continue;
+            if (message.message == WM_KEYDOWN && IsWindowEnabled(root)) {
+                bool handled = false;
+                try {
+                    handled = form->FormKeyDown(form.get(), message.wParam);
+                } catch (...) {
+                    HandleException();
+                    handled = true;
+                }
+                if (handled)
+                    return;
+            }
+            if (IsDialogMessageW(root, &message))
                 return;
+        }
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);

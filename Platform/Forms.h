@@ -50,6 +50,9 @@ public:
     void SetAnchors(unsigned anchors) { FAnchors = anchors; }
     // Fits the width to the caption in the control's font, keeping the anchored edge.
     void AutoSize();
+    // Drawn in the system's hyperlink colour, with a hand cursor over it (labels).
+    void SetHotTrack(bool value) { FHotTrack = value; }
+    bool HotTrack() const { return FHotTrack; }
     // Clicking the control sets the form's modal result to this value (when not mrNone).
     void SetModalResult(TModalResult value) { FModalResult = value; }
 
@@ -74,6 +77,7 @@ private:
     TAction* FAction = nullptr;
     unsigned FAnchors = akLeft | akTop;
     TModalResult FModalResult = mrNone;
+    bool FHotTrack = false;
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
     UniqueFont FFont;
@@ -92,6 +96,9 @@ public:
     std::wstring Caption() const override;
     void SetCaption(const std::wstring& text) override;
 };
+
+// The colour links are drawn in.
+COLORREF LinkColor();
 
 class TActionList : public TObject {
 public:
@@ -178,6 +185,8 @@ public:
 protected:
     virtual void FormCreate(TObject* /*Sender*/) {}
     virtual void FormShow(TObject* /*Sender*/) {}
+    // Sees every key pressed in the form before its controls do; true when handled.
+    virtual bool FormKeyDown(TObject* /*Sender*/, WPARAM /*Key*/) { return false; }
 
 private:
     friend class TApplication;

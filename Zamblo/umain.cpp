@@ -17,6 +17,7 @@ TForm1::TForm1() : TForm(L"TForm1")
     BitBtn2.SetAction(StopAction);
     CheckBox1.SetAction(OnTopAction);
     Label1.SetAnchors(akTop | akLeft | akRight);
+    Label2.SetHotTrack(true);
     StartAction.OnExecute = [this](TObject* s) { StartActionExecute(s); };
     StopAction.OnExecute = [this](TObject* s) { StopActionExecute(s); };
     OnTopAction.OnExecute = [this](TObject* s) { OnTopActionExecute(s); };
@@ -28,6 +29,15 @@ void TForm1::FormCreate(TObject*)
 {
     Label1.SetFont(67);
     Label2.SetFont(13, true, true);
+}
+
+bool TForm1::FormKeyDown(TObject*, WPARAM Key)
+{
+    // "?" is a label and takes no focus: F1, the usual key for help, opens it from the keyboard.
+    if (Key != VK_F1)
+        return false;
+    Label2Click(&Label2);
+    return true;
 }
 
 void TForm1::GetTime()

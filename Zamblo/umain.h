@@ -14,7 +14,7 @@ public:
     TButton BitBtn2{*this, IDC_BITBTN2};
     TLabel Label1{*this, IDC_LABEL1};
     TCheckBox CheckBox1{*this, IDC_CHECKBOX1};
-    TLinkLabel Label2{*this, IDC_LABEL2};
+    TLabel Label2{*this, IDC_LABEL2};
     TActionList ActionList1;
     TAction StartAction{ActionList1, L"Старт"};
     TAction StopAction{ActionList1, L"Стоп"};
@@ -34,6 +34,7 @@ public:
 
     void FormCreate(TObject* Sender) override;
     void FormShow(TObject* Sender) override;
+    bool FormKeyDown(TObject* Sender, WPARAM Key) override;
     void StartActionExecute(TObject* Sender);
     void StopActionExecute(TObject* Sender);
     void OnTopActionExecute(TObject* Sender);

@@ -94,6 +94,20 @@ TEST_F(AboutTest, OpensModallyWithTheVersionLineAlreadySet)
     EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(AboutTest, F1OpensItFromTheKeyboard)
+{
+    Steps.assign({[&] {
+        EXPECT_TRUE(AboutForm->Visible());
+        PressKey(VK_ESCAPE);
+    }});
+    SetTimer(nullptr, 0, 0, RunStep);
+    PressKey(VK_F1);
+    Application.ProcessMessages();
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_FALSE(AboutForm->Visible());
+    EXPECT_EQ(AboutForm->ModalResult(), mrCancel);
+}
+
 TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
 {
     std::vector<std::wstring> opened;

@@ -132,6 +132,27 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheDisplay)
     }
 }
 
+TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->Label2, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_GE(font.lfWeight, FW_BOLD);
+    EXPECT_TRUE(font.lfUnderline);
+
+    HDC dc = GetDC(Form1->Label2);
+    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label2.Handle()));
+    const COLORREF link = GetTextColor(dc);
+    ReleaseDC(Form1->Label2, dc);
+    EXPECT_EQ(link, LinkColor());
+    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+    EXPECT_GE(std::abs(lightness(link) - lightness(GetSysColor(COLOR_BTNFACE))), 80) << "hard to see";
+    // Other labels keep the ordinary colour.
+    dc = GetDC(Form1->Label1);
+    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label1.Handle()));
+    EXPECT_NE(GetTextColor(dc), LinkColor());
+    ReleaseDC(Form1->Label1, dc);
+}
+
 TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
