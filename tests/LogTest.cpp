@@ -135,6 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::wstring& log) -> std::function<void()> {
                      EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
                      return [log] { RemoveDirectoryW(log.c_str()); };
+                 }},
+        // The current directory is one where no file can be made, even by an administrator
+        // (Linux's /proc, as Wine shows it).
+        LogFault{"FolderWhereNothingCanBeCreated",
+                 [](const std::wstring& log) -> std::function<void()> {
+                     EXPECT_TRUE(SetCurrentDirectoryW(L"Z:\\proc"));
+                     const std::wstring folder = log.substr(0, log.rfind(L'\\'));
+                     return [folder] { SetCurrentDirectoryW(folder.c_str()); };
                  }}),
     [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
 
