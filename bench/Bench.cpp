@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Outside.h"
-#include "Platform/Handles.h"
 #include "resource.h"
 
 namespace {
@@ -49,24 +49,18 @@ public:
     {
         wchar_t folder[MAX_PATH];
         GetTempPathW(MAX_PATH, folder);
-        std::wstring command = L"\"" + std::wstring(exe) + L"\" " + arguments;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
         const double start = Seconds();
-        if (!CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info)) {
+        FProcess.emplace(exe, arguments, folder);
+        if (!FProcess->Started()) {
             fwprintf(stderr, L"cannot start %ls\n", exe);
             exit(1);
         }
-        FProcess.reset(info.hProcess);
-        FThread.reset(info.hThread);
-        FId = info.dwProcessId;
         const std::wstring path(exe);
         for (wchar_t c : path.substr(path.find_last_of(L"\\/") + 1))
             FExeName += static_cast<char>(c);
         for (const double deadline = start + 30; Seconds() < deadline; Sleep(1)) {
             if (!Window)
-                Window = FindProcessWindow(FId, caption);
+                Window = FindProcessWindow(Id(), caption);
             if (Window && !GetUpdateRect(Window, nullptr, FALSE)) {
                 Startup = Seconds() - start;
                 return;
@@ -78,8 +72,8 @@ public:
     ~Child()
     {
         PostMessageW(Window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(FProcess.get(), 10000) != WAIT_OBJECT_0)
-            TerminateProcess(FProcess.get(), 1);
+        DWORD code = 0;
+        FProcess->Exited(&code, 10000);
     }
     // Wine reports no CPU time for other processes, so under Wine the figures come from
     // Linux's own accounting of the process, seen through drive Z:.
@@ -93,7 +87,7 @@ public:
                 return static_cast<double>(user + system) / 100.0;
         }
         FILETIME created, exited, kernel, user;
-        GetProcessTimes(FProcess.get(), &created, &exited, &kernel, &user);
+        GetProcessTimes(FProcess->Handle(), &created, &exited, &kernel, &user);
         auto value = [](FILETIME t) { return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7; };
         return value(kernel) + value(user);
     }
@@ -104,10 +98,10 @@ public:
                 return atof(p + 6) / 1024.0;
         }
         PROCESS_MEMORY_COUNTERS counters{};
-        GetProcessMemoryInfo(FProcess.get(), &counters, sizeof counters);
+        GetProcessMemoryInfo(FProcess->Handle(), &counters, sizeof counters);
         return static_cast<double>(counters.PeakWorkingSetSize) / (1024 * 1024);
     }
-    DWORD Id() const { return FId; }
+    DWORD Id() const { return FProcess->Id(); }
 
     HWND Window = nullptr;
     double Startup = 0;
@@ -150,8 +144,7 @@ private:
 
     std::string FExeName;
     mutable std::wstring FLinuxPid;
-    UniqueFileHandle FProcess, FThread;
-    DWORD FId = 0;
+    std::optional<ChildProcess> FProcess;
 };
 
 // "HH:MM:SS.T" in seconds.

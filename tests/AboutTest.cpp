@@ -240,7 +240,7 @@ TEST_F(CarouselTest, DrawsOnlyAmongTheLeastShown)
     EXPECT_EQ(Picks, 4); // 7 drawn; then 7 and 7 passed over, 3 drawn
 }
 
-class RealCarouselTest : public AboutTest {};
+using RealCarouselTest = AboutTest;
 
 TEST_F(RealCarouselTest, NoMaximRepeatsBeforeAllHaveBeenShown)
 {

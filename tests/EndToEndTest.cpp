@@ -1,7 +1,6 @@
 // The real zamblo.exe, started in a scratch folder and driven from outside like a user.
 #include <regex>
 
-#include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "Outside.h"
 #include "Support.h"
@@ -9,50 +8,18 @@
 
 namespace {
 
-class Program {
-public:
-    explicit Program(const std::wstring& folder)
-    {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring command = L"\"" ZAMBLO_EXE L"\"";
-        if (!CreateProcessW(ZAMBLO_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &startup, &FInfo))
-            ADD_FAILURE() << "cannot start " << ToUtf8(ZAMBLO_EXE) << ": " << GetLastError();
-        FProcess.reset(FInfo.hProcess);
-        FThread.reset(FInfo.hThread);
-    }
-    ~Program()
-    {
-        if (FProcess && WaitForSingleObject(FProcess.get(), 0) == WAIT_TIMEOUT)
-            TerminateProcess(FProcess.get(), 1);
-    }
-    HWND Window(const wchar_t* caption, HWND except = nullptr) const
-    {
-        HWND found = nullptr;
-        WaitFor([&] {
-            return (found = FindProcessWindow(FInfo.dwProcessId, caption, except)) != nullptr;
-        });
-        return found;
-    }
-    bool Exited(DWORD* code) const
-    {
-        if (WaitForSingleObject(FProcess.get(), 15000) != WAIT_OBJECT_0)
-            return false;
-        GetExitCodeProcess(FProcess.get(), code);
-        return true;
-    }
-
-private:
-    PROCESS_INFORMATION FInfo{};
-    UniqueFileHandle FProcess;
-    UniqueFileHandle FThread;
-};
+// The real program, started in the folder.
+ChildProcess Zamblo(const ScratchDirectory& folder)
+{
+    ChildProcess program(ZAMBLO_EXE, L"", folder.Path());
+    EXPECT_TRUE(program.Started()) << "cannot start " << ToUtf8(ZAMBLO_EXE);
+    return program;
+}
 
 TEST(EndToEnd, StartAndStopFromOutsideLeaveTwoLinesInTheLog)
 {
     ScratchDirectory folder;
-    Program zamblo(folder.Path());
+    ChildProcess zamblo = Zamblo(folder);
     HWND main = zamblo.Window(L"Замбло");
     ASSERT_NE(main, nullptr);
     HWND display = GetDlgItem(main, IDC_LABEL1);
@@ -87,7 +54,7 @@ TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
     ScratchDirectory folder;
     const std::wstring log = folder.Path() + L"\\zamblo.log";
     ASSERT_TRUE(CreateDirectoryW(log.c_str(), nullptr)); // the log's name is taken by a folder
-    Program zamblo(folder.Path());
+    ChildProcess zamblo = Zamblo(folder);
     HWND main = zamblo.Window(L"Замбло");
     ASSERT_NE(main, nullptr);
     HWND display = GetDlgItem(main, IDC_LABEL1);
@@ -130,7 +97,7 @@ TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
 TEST(EndToEnd, TheAboutWindowFromOutside)
 {
     ScratchDirectory folder;
-    Program zamblo(folder.Path());
+    ChildProcess zamblo = Zamblo(folder);
     HWND main = zamblo.Window(L"Замбло");
     ASSERT_NE(main, nullptr);
 

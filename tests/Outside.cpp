@@ -45,3 +45,38 @@ void PostClick(HWND control, int x, int y)
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
+
+ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
+{
+    std::wstring command = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &info))
+        return;
+    CloseHandle(info.hThread);
+    FProcess.reset(info.hProcess);
+    FId = info.dwProcessId;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (FProcess && WaitForSingleObject(FProcess.get(), 0) == WAIT_TIMEOUT)
+        TerminateProcess(FProcess.get(), 1);
+}
+
+HWND ChildProcess::Window(const wchar_t* caption, HWND except) const
+{
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindProcessWindow(FId, caption, except)) != nullptr; });
+    return found;
+}
+
+bool ChildProcess::Exited(DWORD* code, DWORD timeoutMs) const
+{
+    if (!FProcess || WaitForSingleObject(FProcess.get(), timeoutMs) != WAIT_OBJECT_0)
+        return false;
+    GetExitCodeProcess(FProcess.get(), code);
+    return true;
+}

@@ -5,6 +5,28 @@
 
 #include <string>
 
+#include "Platform/Handles.h"
+
+// A program started in a folder of its choosing; ended on destruction if still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder);
+    ChildProcess(ChildProcess&&) = default;
+    ~ChildProcess();
+
+    bool Started() const { return FProcess != nullptr; }
+    DWORD Id() const { return FId; }
+    HANDLE Handle() const { return FProcess.get(); }
+    // Waits for a visible top-level window of the program with this caption.
+    HWND Window(const wchar_t* caption, HWND except = nullptr) const;
+    // Waits for the program to end; false after the time-out.
+    bool Exited(DWORD* code, DWORD timeoutMs = 15000) const;
+
+private:
+    UniqueFileHandle FProcess;
+    DWORD FId = 0;
+};
+
 // A visible top-level window of the process with this caption, other than `except`.
 HWND FindProcessWindow(DWORD process, const wchar_t* caption, HWND except = nullptr);
 

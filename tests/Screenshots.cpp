@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "Outside.h"
-#include "Platform/Handles.h"
 #include "resource.h"
 
 namespace {
-
-HWND WaitForWindow(DWORD process, const wchar_t* caption)
-{
-    HWND found = nullptr;
-    WaitFor([&] { return (found = FindProcessWindow(process, caption)) != nullptr; });
-    return found;
-}
 
 bool SaveWindow(HWND window, const std::wstring& path)
 {
@@ -72,22 +64,16 @@ int wmain(int argc, wchar_t** argv)
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" ZAMBLO_EXE L"\"";
-    if (!CreateProcessW(ZAMBLO_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &startup,
-                        &process)) {
+    ChildProcess zamblo(ZAMBLO_EXE, L"", temp);
+    if (!zamblo.Started()) {
         fwprintf(stderr, L"cannot start Zamblo (%lu)\n", GetLastError());
         return 1;
     }
-    UniqueFileHandle processHandle(process.hProcess), thread(process.hThread);
 
     int failures = 0;
-    HWND main = WaitForWindow(process.dwProcessId, L"Замбло");
+    HWND main = zamblo.Window(L"Замбло");
     if (!main) {
         fwprintf(stderr, L"Zamblo's window did not appear\n");
-        TerminateProcess(process.hProcess, 1);
         return 1;
     }
     Sleep(700);
@@ -98,7 +84,7 @@ int wmain(int argc, wchar_t** argv)
     failures += !SaveWindow(main, out + L"\\main-counting.bmp");
 
     PostClick(GetDlgItem(main, IDC_LABEL2));
-    if (HWND about = WaitForWindow(process.dwProcessId, L"О программе")) {
+    if (HWND about = zamblo.Window(L"О программе")) {
         Sleep(700);
         failures += !SaveWindow(about, out + L"\\about.bmp");
         SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
@@ -107,8 +93,8 @@ int wmain(int argc, wchar_t** argv)
     }
     SendMessageW(GetDlgItem(main, IDC_BITBTN2), BM_CLICK, 0, 0);
     PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 1);
+    DWORD code = 0;
+    zamblo.Exited(&code, 10000);
     // The scratch log of this session goes with it.
     DeleteFileW((std::wstring(temp) + L"zamblo.log").c_str());
     return failures ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "Outside.h"
 #include "Platform/Handles.h"
 #include "Support.h"
 #include "uabout.h"
@@ -24,23 +25,16 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
     UniqueFileHandle start(CreateEventW(nullptr, TRUE, FALSE, gun.c_str()));
     ASSERT_NE(start, nullptr);
 
-    std::vector<UniqueFileHandle> processes;
+    std::vector<ChildProcess> processes;
     for (int id = 0; id < writers; ++id) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        std::wstring command = L"\"" ZAMBLO_LOGWRITER L"\" " + std::to_wstring(id) + L" " +
-                               std::to_wstring(entries) + L" " + gun;
-        ASSERT_TRUE(CreateProcessW(ZAMBLO_LOGWRITER, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   folder.Path().c_str(), &startup, &info));
-        CloseHandle(info.hThread);
-        processes.emplace_back(info.hProcess);
+        processes.emplace_back(ZAMBLO_LOGWRITER, std::to_wstring(id) + L" " + std::to_wstring(entries) + L" " + gun,
+                               folder.Path());
+        ASSERT_TRUE(processes.back().Started());
     }
     SetEvent(start.get()); // all at once
     for (auto& process : processes) {
-        ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
         DWORD code = 99;
-        GetExitCodeProcess(process.get(), &code);
+        ASSERT_TRUE(process.Exited(&code, 60000));
         EXPECT_EQ(code, 0u);
     }
 
