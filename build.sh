@@ -2,8 +2,8 @@
 # Builds, runs and tests Zamblo on Debian 12. Installs the Debian packages it needs
 # (scripts/packages.txt) when they are missing.
 #
-#   ./build.sh run    build, then run Zamblo under Wine on this display
-#   ./build.sh test   build both targets and run every test under Wine and Xvfb
+#   ./build.sh run    build, then run the 32-bit product under Wine on this display
+#   ./build.sh test   build both targets and run the whole suite on each under Wine and Xvfb
 #   ./build.sh screenshots   write docs/*.png: Zamblo's windows in a Wine virtual desktop
 #   ./build.sh bench  print size, start-up, CPU, memory and display-accuracy figures
 set -euo pipefail
@@ -11,18 +11,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 install_packages() {
-    local missing=() package
-    while read -r package; do
-        [[ -z "$package" || "$package" == \#* ]] && continue
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$package")
-    done < scripts/packages.txt
-    ((${#missing[@]})) || return 0
-    echo "Installing: ${missing[*]}"
-    local sudo=()
-    [[ $EUID -ne 0 ]] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    scripts/install.sh
 }
 
 build() {
@@ -33,37 +22,54 @@ build() {
 case "${1:-}" in
 run)
     install_packages
-    build win32
-    build win64
+    build win32 --target zamblo
     if [[ -z "${DISPLAY:-}" ]]; then
-        echo "Built build/win32/zamblo.exe (the product) and build/win64/zamblo.exe." >&2
+        echo "Built build/win32/zamblo.exe, the product." >&2
         echo "There is no X display (DISPLAY is not set), so Zamblo cannot be shown here." >&2
         echo "Run this command in a graphical session, or copy build/win32/zamblo.exe to Windows." >&2
         exit 1
     fi
-    # This machine's kernel runs only 64-bit Windows code under Wine; the 32-bit product is
-    # the same program built from the same sources. The log goes to the current directory.
+    # The product itself. The log goes to the current directory.
     export WINEPREFIX="$ROOT/build/wineprefix-run" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    exec /usr/lib/wine/wine64 "$ROOT/build/win64/zamblo.exe"
+    source scripts/wine-prefix.sh
+    prepare_wine_prefix
+    exec "$WINE64" "$ROOT/build/win32/zamblo.exe"
     ;;
 test)
     install_packages
     build win32 --target all package
     build win64 --target all package
+    # Both suites at once, each with its own X display, Wine prefix and desktop: the 32-bit
+    # run proves the product, the 64-bit run the second archive.
+    pids=()
+    for target in win32 win64; do
+        xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset $target >build/$target/ctest.log 2>&1 &
+        pids+=($!)
+        sleep 3 # xvfb-run -a picks its display number racily
+    done
     status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 || status=$?
-    WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    for i in 0 1; do
+        target=$([[ $i == 0 ]] && echo win32 || echo win64)
+        code=0
+        wait "${pids[$i]}" || code=$?
+        echo "=== $target suite ($([[ $target == win32 ]] && echo "the 32-bit product" || echo "the 64-bit build")) ==="
+        cat build/$target/ctest.log
+        WINEPREFIX="$ROOT/build/$target/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+        ((code == 0)) || status=$code
+    done
     exit $status
     ;;
 screenshots)
     install_packages
-    build win64
+    build win32 --target zamblo_screenshots
     export WINEPREFIX="$ROOT/build/wineprefix-shots" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    source scripts/wine-prefix.sh
+    prepare_wine_prefix
     mkdir -p docs
+    # The 32-bit driver photographs the 32-bit product.
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-        /usr/lib/wine/wine64 explorer /desktop=Zamblo,800x600 "$1" "Z:$2" 
-        /usr/lib/wine/wineserver -w' _ "$ROOT/build/win64/tests/zamblo_screenshots.exe" "$ROOT/docs"
+        /usr/lib/wine/wine64 explorer /desktop=Zamblo,800x600 "$1" "Z:$2"
+        /usr/lib/wine/wineserver -w' _ "$ROOT/build/win32/tests/zamblo_screenshots.exe" "$ROOT/docs"
     for picture in main-idle main-counting about; do
         [[ -f "docs/$picture.bmp" ]] || { echo "no picture of $picture" >&2; exit 1; }
         convert "docs/$picture.bmp" "docs/$picture.png"

@@ -49,6 +49,15 @@ TEST(EndToEnd, StartAndStopFromOutsideLeaveTwoLinesInTheLog)
     EXPECT_EQ(lines[3].str(), ToUtf8(shown)); // the log says what the display showed
 }
 
+// A callback of Windows' own: stdcall on 32-bit, so no lambda.
+BOOL CALLBACK MessageNamingTheLog(HWND child, LPARAM message)
+{
+    const std::wstring text = WindowText(child);
+    if (text.find(L"zamblo.log") != std::wstring::npos)
+        *reinterpret_cast<std::wstring*>(message) = text;
+    return TRUE;
+}
+
 TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
 {
     ScratchDirectory folder;
@@ -64,15 +73,7 @@ TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
     HWND box = zamblo.Window(L"Замбло", main);
     ASSERT_NE(box, nullptr);
     std::wstring message;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            const std::wstring text = WindowText(child);
-            if (text.find(L"zamblo.log") != std::wstring::npos)
-                *reinterpret_cast<std::wstring*>(param) = text;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&message));
+    EnumChildWindows(box, MessageNamingTheLog, reinterpret_cast<LPARAM>(&message));
     EXPECT_NE(message.find(L"zamblo.log"), std::wstring::npos);
     EXPECT_FALSE(IsWindowEnabled(main)) << "the error box is modal";
 

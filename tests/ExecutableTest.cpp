@@ -1,5 +1,6 @@
-// What the 32-bit product carries: a GUI program for x86 that needs only the system's
-// DLLs, with its version record, manifest and icon.
+// What the executable of this build carries: a GUI program for its processor (x86 for the
+// 32-bit product) that needs only the system's DLLs, with its version record, manifest and
+// icon.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@ class ExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Image = ReadFileBytes(ZAMBLO_WIN32_EXE);
-        ASSERT_FALSE(Image.empty()) << "the 32-bit build is missing; build the win32 preset first";
-        Module.reset(LoadLibraryExW(ZAMBLO_WIN32_EXE, nullptr,
+        Image = ReadFileBytes(ZAMBLO_EXE);
+        ASSERT_FALSE(Image.empty()) << "zamblo.exe of this build is missing";
+        Module.reset(LoadLibraryExW(ZAMBLO_EXE, nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
         ASSERT_NE(Module, nullptr);
     }
@@ -48,18 +49,22 @@ protected:
     UniqueModule Module;
 };
 
-TEST_F(ExecutableTest, IsA32BitGuiProgramImportingOnlySystemDlls)
+TEST_F(ExecutableTest, IsAGuiProgramForItsProcessorImportingOnlySystemDlls)
 {
     const auto dos = At<IMAGE_DOS_HEADER>(0);
     ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
-    const auto nt = At<IMAGE_NT_HEADERS32>(static_cast<size_t>(dos.e_lfanew));
+    const auto nt = At<IMAGE_NT_HEADERS>(static_cast<size_t>(dos.e_lfanew));
     ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+#ifdef _WIN64
+    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+#else
     EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
-    EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+#endif
+    EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
     EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 
     // Walk the import directory through the section table.
-    const auto sections = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+    const auto sections = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
                           nt.FileHeader.SizeOfOptionalHeader;
     auto fileOffset = [&](DWORD rva) -> size_t {
         for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {

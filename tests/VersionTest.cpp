@@ -49,8 +49,7 @@ TEST_P(VersionOfModule, GivesTheFileVersionInFull)
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, VersionOfModule,
-    ::testing::Values(ModuleCase{"Product32", ZAMBLO_WIN32_EXE, {1, 0, 0, 4}},
-                      ModuleCase{"Product64", ZAMBLO_EXE, {1, 0, 0, 4}},
+    ::testing::Values(ModuleCase{"Program", ZAMBLO_EXE, {1, 0, 0, 4}},
                       ModuleCase{"PartsAboveNine", BesideTests(L"big_version.dll"), {2, 10, 300, 4000}}),
     [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,87 @@
+#!/bin/bash
+# Installs what scripts/packages.txt lists and this machine lacks, and makes 32-bit Windows
+# programs run: Wine's 32-bit half, and where the kernel runs no 32-bit code (some virtual
+# machines and containers), qemu's i386 emulator registered with the kernel. Skips whatever
+# is already there. As a normal user it asks sudo.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sudo=()
+[[ $EUID -ne 0 ]] && sudo=(sudo)
+updated=
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+apt_install() {
+    ((${#@})) || return 0
+    echo "Installing: $*"
+    if [[ -z "$updated" ]]; then
+        "${sudo[@]}" apt-get update -qq
+        updated=1
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@"
+}
+
+# Packages of the list with the given condition ("" for everywhere), as apt names them.
+missing_packages() {
+    local name condition
+    while read -r name condition; do
+        [[ -z "$name" || "$name" == \#* || "$condition" != "$1" ]] && continue
+        is_installed "${name%%/*}" || echo "$name"
+    done <packages.txt
+}
+
+runs_32bit_code() {
+    [[ -x /lib/ld-linux.so.2 ]] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
+}
+
+# The backports suite, from the same mirror as the machine's own Debian sources.
+add_backports() {
+    grep -rqs "bookworm-backports" /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+    local uri
+    uri=$(awk '/^URIs:/ { uri = $2 } /^Suites:/ && / bookworm( |$)/ { print uri; exit }' \
+              /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    [[ -n "$uri" ]] || uri=$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
+    if [[ -z "$uri" ]]; then
+        echo "No Debian bookworm source in /etc/apt: cannot add bookworm-backports for qemu." >&2
+        exit 1
+    fi
+    printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" |
+        "${sudo[@]}" tee /etc/apt/sources.list.d/bookworm-backports.sources >/dev/null
+    updated=
+}
+
+# The kernel hands 32-bit x86 programs to qemu: qemu's standard entry for i386 ELF
+# executables (Debian ships none for it on amd64), with flag F so that the emulator is found
+# in any mount namespace.
+register_emulator() {
+    local binfmt=/proc/sys/fs/binfmt_misc
+    [[ -e $binfmt/register ]] || "${sudo[@]}" mount -t binfmt_misc binfmt_misc $binfmt
+    [[ -e $binfmt/qemu-i386 ]] && return 0
+    local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+    local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    echo ":qemu-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" | "${sudo[@]}" tee $binfmt/register >/dev/null
+}
+
+if grep -q ':i386' packages.txt && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+    updated=
+fi
+mapfile -t packages < <(missing_packages "")
+apt_install "${packages[@]}"
+
+if ! runs_32bit_code; then
+    mapfile -t packages < <(missing_packages emulated)
+    if ((${#packages[@]})); then
+        add_backports
+        apt_install "${packages[@]}"
+    fi
+    register_emulator
+    if ! runs_32bit_code; then
+        echo "32-bit programs still do not run here, even under qemu." >&2
+        exit 1
+    fi
+    echo "32-bit code runs here under qemu's i386 emulator."
+fi
