@@ -136,13 +136,16 @@ std::wstring FullPath(const std::wstring& name)
 // Windows itself, but not on every system that runs the program (Wine finds the end of the
 // file and writes in two steps, and entries get lost). The turn is a lock on one byte far
 // beyond any real data, so readers and other programs never notice it. The wait is
-// bounded: a turn that never comes must not hang the stopwatch, and the entry is written
-// all the same.
+// bounded in time, not in tries (a Sleep(1) lasts a whole timer period on Windows): a turn
+// that never comes must not hang the stopwatch, and the entry is written all the same.
 class AppendTurn {
 public:
+    static constexpr std::uint64_t MaxWaitMs = 2000;
+
     explicit AppendTurn(HANDLE file) : FFile(file)
     {
-        for (int attempt = 0; attempt < 2000; ++attempt) {
+        const std::uint64_t start = TickCount64();
+        for (;;) {
             OVERLAPPED at = Position();
             if (LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
                 FLocked = true;
@@ -150,6 +153,8 @@ public:
             }
             if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
                 return; // no locks here: write without
+            if (TickCount64() - start >= MaxWaitMs)
+                return;
             Sleep(1);
         }
     }
@@ -174,13 +179,31 @@ private:
     bool FLocked = false;
 };
 
+// A write cut short (a full disk) can leave the start of a line behind, and the next entry
+// would be glued to it. The file is put back to where it ended before, provided nothing
+// lies beyond that end but what this one write could have put there.
+void RemoveFragment(const std::wstring& name, std::int64_t end, std::size_t attempted)
+{
+    UniqueFileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= end ||
+        size.QuadPart > end + static_cast<std::int64_t>(attempted))
+        return;
+    LARGE_INTEGER at{};
+    at.QuadPart = end;
+    if (SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN))
+        SetEndOfFile(file.get());
+}
+
 } // namespace
 
 void WriteToLog(const std::wstring& S)
 {
     // Append-only access: every write lands at the end of the file, and nothing already
     // in it can be overwritten.
-    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(),
+                                      FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE)
@@ -189,11 +212,16 @@ void WriteToLog(const std::wstring& S)
     const std::string line = ToUtf8(DateTimeToStr(Now()) + L": " + S + L"\r\n");
     {
         const AppendTurn turn(file.get());
+        LARGE_INTEGER end{};
+        const bool knownEnd = GetFileSizeEx(file.get(), &end);
         DWORD written = 0;
-        if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
-            RaiseLogError(GetLastError());
-        if (written != line.size())
-            RaiseLogError(ERROR_DISK_FULL);
+        const bool ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        if (!ok || written != line.size()) {
+            const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+            if (knownEnd)
+                RemoveFragment(LogFile.Name, end.QuadPart, line.size());
+            RaiseLogError(error);
+        }
     }
     if (!CloseHandle(file.release()))
         RaiseLogError(GetLastError());

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "Support.h"
+#include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "umain.h"
 
@@ -84,6 +85,28 @@ TEST_F(LogTest, ClosingWhileRunningWritesNoFinish)
     Application.ProcessMessages();
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+}
+
+TEST_F(LogTest, ATurnNeverGivenBackIsWaitedForTwoSecondsThenTheEntryIsWrittenAnyway)
+{
+    // Another copy of the program holds the turn and keeps it.
+    WriteFileBytes(L"zamblo.log", "");
+    UniqueFileHandle other(CreateFileW(L"zamblo.log", FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
+    OVERLAPPED turn{};
+    turn.OffsetHigh = 0x7FFFFFFF;
+    ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
+
+    // Every look at the clock finds it 100 ms later, however long the tries really take.
+    int reads = 0;
+    Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
+    EXPECT_NO_THROW(WriteToLog(L"Started"));
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    // The wait ended by the clock: two seconds' worth of looks, not a count of tries.
+    EXPECT_GE(reads, 21);
+    EXPECT_LE(reads, 22);
+    EXPECT_TRUE(Errors.empty());
 }
 
 // Each way the log can fail to take an entry. `Cause` makes the fault and returns what

@@ -18,8 +18,8 @@ namespace {
 
 TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
 {
-    constexpr int writers = 4;
-    constexpr int entries = 250;
+    constexpr int writers = 8;
+    constexpr int entries = 1000;
     ScratchDirectory folder;
     const std::wstring gun = L"zamblo-stress-" + std::to_wstring(GetCurrentProcessId());
     UniqueFileHandle start(CreateEventW(nullptr, TRUE, FALSE, gun.c_str()));
@@ -34,7 +34,7 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
     SetEvent(start.get()); // all at once
     for (auto& process : processes) {
         DWORD code = 99;
-        ASSERT_TRUE(process.Exited(&code, 60000));
+        ASSERT_TRUE(process.Exited(&code, 120000));
         EXPECT_EQ(code, 0u);
     }
 
