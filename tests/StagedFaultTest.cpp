@@ -1,0 +1,135 @@
+// The log's faults staged for real on the Linux side (tests/staged-fs.sh, run by CTest around
+// these tests): a full file system and a log that no one may write. Each time the error is
+// shown, the stopwatch has changed state, nothing written before is lost or spoilt, and once
+// the cause is gone the next entry is written whole.
+#include <windows.h>
+
+#include "Outside.h"
+#include "Platform/Handles.h"
+#include "Platform/Text.h"
+#include "Support.h"
+#include "umain.h"
+
+namespace {
+
+const std::wstring Staged = L"Z:" ZAMBLO_STAGED;
+const std::string FinishLine = "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n";
+
+class StagedFault : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        const std::string reason = ReadFileBytes(Staged + L"\\not-staged");
+        if (!reason.empty() || !FileExists(Staged + L"\\full"))
+            GTEST_SKIP() << "not staged: " << (reason.empty() ? "the set-up did not run" : reason);
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryW(Scratch->Path().c_str());
+        WindowTest::TearDown();
+    }
+
+    // Start fails on the log and is reported; the stopwatch runs all the same.
+    void StartFailsVisibly()
+    {
+        Click(Form1->BitBtn1);
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos) << ToUtf8(Errors[0]);
+        EXPECT_TRUE(Form1->Ticker1.Enabled());
+        EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
+    }
+};
+
+// Writes until the file system refuses even one more byte.
+void FillToTheLastByte(const std::wstring& path)
+{
+    UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    const std::string block(65536, 'x');
+    for (DWORD size : {65536u, 4096u, 512u, 1u}) {
+        DWORD written = 0;
+        while (WriteFile(file.get(), block.data(), size, &written, nullptr) && written == size) {
+        }
+    }
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(file.get(), "x", 1, &written, nullptr) && written == 1) << "the disk is not full";
+}
+
+struct FullDiskCase {
+    const char* name;
+    size_t roomAtTheLogsEnd; // bytes left in the log's last block of the file system
+};
+
+class FullDisk : public StagedFault, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDisk, ReportsLeavesNoPartialLineAndWritesWholeOnceThereIsRoom)
+{
+    const std::wstring folder = Staged + L"\\full";
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    const std::wstring log = folder + L"\\zamblo.log", filler = folder + L"\\filler";
+    struct Cleanup {
+        std::wstring log, filler;
+        ~Cleanup()
+        {
+            DeleteFileW(filler.c_str());
+            DeleteFileW(log.c_str());
+        }
+    } cleanup{log, filler};
+
+    // Earlier entries fill the log up to the room the case leaves in its last 4 KiB block,
+    // so that the next line either finds no room at all or is cut off part-way.
+    const std::string entry = "15.12.2026 9:00:00: Started\r\n";
+    std::string earlier;
+    while (earlier.size() + entry.size() <= 4096 - GetParam().roomAtTheLogsEnd)
+        earlier += entry;
+    earlier += std::string(4096 - GetParam().roomAtTheLogsEnd - earlier.size() - 2, '.') + "\r\n";
+    WriteFileBytes(log, earlier);
+    ASSERT_EQ(ReadFileBytes(log).size(), 4096 - GetParam().roomAtTheLogsEnd);
+    FillToTheLastByte(filler);
+
+    StartFailsVisibly();
+    EXPECT_EQ(ReadFileBytes(log), earlier) << "the log changed";
+
+    ASSERT_TRUE(DeleteFileW(filler.c_str()));
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(log), earlier + FinishLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
+                         ::testing::Values(FullDiskCase{"NoRoomAtAll", 0}, FullDiskCase{"RoomForPartOfALine", 10}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
+{
+    const std::wstring folder = Staged + L"\\readonly";
+    const std::wstring log = folder + L"\\zamblo.log";
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    const std::string earlier = ReadFileBytes(log);
+    ASSERT_FALSE(earlier.empty());
+
+    StartFailsVisibly();
+    EXPECT_EQ(ReadFileBytes(log), earlier);
+
+    // The cause removed on the Linux side: Wine starts Linux programs as they are.
+    std::wstring command = L"/bin/bash \"" ZAMBLO_STAGED_SCRIPT L"\" writable \"" ZAMBLO_STAGED L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION remount{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &remount));
+    CloseHandle(remount.hThread);
+    CloseHandle(remount.hProcess);
+    ASSERT_TRUE(WaitFor([&] {
+        UniqueFileHandle probe(CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+        return probe.get() != INVALID_HANDLE_VALUE;
+    })) << "the folder did not become writable";
+
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(log), earlier + FinishLine);
+}
+
+} // namespace
