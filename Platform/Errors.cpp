@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "SysUtils.h"
 #include "Text.h"
 
 EError::EError(std::wstring message) : FMessage(std::move(message))
@@ -30,7 +31,7 @@ std::wstring SystemErrorText(DWORD code)
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
     if (text.empty())
-        text = L"системная ошибка " + std::to_wstring(code);
+        text = L"системная ошибка " + IntToStr(code);
     return text;
 }
 

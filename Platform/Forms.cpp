@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "Errors.h"
+#include "SysUtils.h"
 
 TApplication Application;
 
@@ -293,7 +294,7 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             HWND handle = GetDlgItem(FHandle, control->Id());
             if (!handle)
                 throw EError(L"В форме «" + FResourceName + L"» нет элемента " +
-                             std::to_wstring(control->Id()));
+                             IntToStr(control->Id()));
             control->Attach(handle);
         }
         if (auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), L"MAINICON",

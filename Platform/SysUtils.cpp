@@ -90,11 +90,30 @@ std::wstring DateTimeToStr(const SYSTEMTIME& time)
     return FormatPart(time, true) + L" " + FormatPart(time, false);
 }
 
+std::wstring IntToStr(long long value)
+{
+    wchar_t digits[24];
+    wchar_t* first = std::end(digits);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        *--first = L'-';
+    return std::wstring(first, std::end(digits));
+}
+
 void Randomize()
 {
-    std::random_device device;
-    std::seed_seq seed{static_cast<unsigned>(::GetTickCount64()), device(), device(),
-                       static_cast<unsigned>(GetCurrentProcessId())};
+    // The clock at a fine grain, and who we are: different at every start, which is all the
+    // carousel asks of it.
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    std::seed_seq seed{static_cast<unsigned>(::GetTickCount64()), static_cast<unsigned>(counter.LowPart),
+                       static_cast<unsigned>(counter.HighPart), static_cast<unsigned>(GetCurrentProcessId()),
+                       static_cast<unsigned>(GetCurrentThreadId())};
     Generator().seed(seed);
 }
 

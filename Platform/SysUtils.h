@@ -15,6 +15,9 @@ SYSTEMTIME Now();
 // The user's short date, one space, the user's long time, in the locale of FormatLocale.
 std::wstring DateTimeToStr(const SYSTEMTIME& time);
 
+// Decimal text of an integer; the program's own, so that no printf comes along.
+std::wstring IntToStr(long long value);
+
 // Seeds the random generator from the clock.
 void Randomize();
 // A uniform random integer in [0, range).

@@ -82,10 +82,10 @@ void TAboutForm::FormCreate(TObject*)
     VersionInfo = std::make_unique<TVersionInfo>();
     VersionInfo->Load(Application.Instance());
     const TVersionNumbers& version = VersionInfo->GetFixedInfo().FileVersion;
-    MajorNum = std::to_wstring(version.Major);
-    MinorNum = std::to_wstring(version.Minor);
-    RevisionNum = std::to_wstring(version.Revision);
-    BuildNum = std::to_wstring(version.Build);
+    MajorNum = IntToStr(version.Major);
+    MinorNum = IntToStr(version.Minor);
+    RevisionNum = IntToStr(version.Revision);
+    BuildNum = IntToStr(version.Build);
     Label1.SetCaption(L"Замбло " + MajorNum + L"." + MinorNum + L"." + RevisionNum + L"." + BuildNum);
 }
 

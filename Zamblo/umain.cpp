@@ -58,7 +58,7 @@ std::wstring TForm1::TimeToString() const
     auto twoDigits = [&text](std::int32_t value) {
         if (value < 10)
             text += L'0';
-        text += std::to_wstring(value);
+        text += IntToStr(value);
     };
     twoDigits(Hr);
     text += L':';
@@ -66,7 +66,7 @@ std::wstring TForm1::TimeToString() const
     text += L':';
     twoDigits(Sec);
     text += L'.';
-    text += std::to_wstring(Sec10);
+    text += IntToStr(Sec10);
     return text;
 }
 

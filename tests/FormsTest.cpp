@@ -54,4 +54,17 @@ TEST(SystemErrorText, GivesTheSystemsWordsForACode)
     EXPECT_EQ(text.find(L"\r"), std::wstring::npos);
 }
 
+TEST(IntToStr, WritesEveryIntegerInFullDecimal)
+{
+    const std::pair<long long, const wchar_t*> cases[] = {
+        {0, L"0"},         {7, L"7"},
+        {10, L"10"},       {65535, L"65535"},
+        {4294967295, L"4294967295"},
+        {-1, L"-1"},       {-9223372036854775807LL - 1, L"-9223372036854775808"},
+        {9223372036854775807LL, L"9223372036854775807"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(IntToStr(value), text) << value;
+}
+
 } // namespace
