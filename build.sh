@@ -37,8 +37,8 @@ run)
     ;;
 test)
     install_packages
-    build win32 --target all package
-    build win64 --target all package
+    build win32 --target all release
+    build win64 --target all release
     # Both suites at once, each with its own X display, Wine prefix and desktop: the 32-bit
     # run proves the product, the 64-bit run the second archive.
     pids=()
@@ -82,9 +82,25 @@ bench)
     build win32
     build win64
     exe=build/win32/zamblo.exe
-    echo "32-bit zamblo.exe: $(stat -c %s "$exe") bytes ($(( $(stat -c %s "$exe") / 1024 )) KiB; target at most 512 KiB)"
+    echo "32-bit zamblo.exe: $(stat -c %s "$exe") bytes ($(( ($(stat -c %s "$exe") + 1023) / 1024 )) KiB; budget 192 KiB)"
     echo "  imports: $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
-    xvfb-run -a -s "-screen 0 1024x768x24" build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "${2:-5}"
+    echo "  largest contributors, in bytes (linker map):"
+    python3 scripts/largest.py build/win32/zamblo.map 8
+    # One 64-bit driver measures both builds' programs in one Wine prefix and X display.
+    z() { echo "Z:$ROOT/build/$1/$2"; }
+    if [[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] && grep -q enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+        how32="emulated: qemu-i386 runs the 32-bit Wine, so ratios only" emulated=--emulated
+    else
+        how32="run natively" emulated=
+    fi
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        echo; echo "== 64-bit build, run natively by 64-bit Wine =="
+        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$1" "$2" "$3" "$7"
+        echo; echo "== 32-bit product, $8 =="
+        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$4" "$5" "$6" "$7" $9' _ \
+        "$(z win64 zamblo.exe)" "$(z win64 bench/zamblo_floor.exe)" "$(z win64 bench/zamblo_minimal.exe)" \
+        "$(z win32 zamblo.exe)" "$(z win32 bench/zamblo_floor.exe)" "$(z win32 bench/zamblo_minimal.exe)" \
+        "${2:-5}" "$how32" "$emulated"
     WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
     ;;
 *)

@@ -1,11 +1,12 @@
-// Measures Zamblo from outside, the way a user meets it, against a minimal Win32 program
-// built with the same toolchain and run the same way:
+// Measures Zamblo from outside, the way a user meets it, against two references built with
+// the same toolchain and run the same way: the floor (Floor.cpp: the same manifest, layout and
+// display, and nothing else) and a bare window (Minimal.cpp):
 //
-//   zamblo_bench.exe [ROUNDS]
+//   zamblo_bench.exe ZAMBLO.EXE FLOOR.EXE BARE.EXE [ROUNDS] [--emulated]
 //
 // start-up to the main window shown and painted; CPU time while counting; peak working set
-// while counting with the About window open; and how far the display is from the time
-// measured from outside. Prints medians over ROUNDS runs (default 5).
+// while counting; and how far the display is from the time measured from outside. Prints
+// medians over ROUNDS runs (default 5); with --emulated (32-bit code under qemu) ratios only.
 #include <windows.h>
 #include <psapi.h>
 
@@ -120,7 +121,8 @@ private:
                 if (!iswdigit(entry.cFileName[0]))
                     continue;
                 const std::string command = ReadAll(std::wstring(L"Z:\\proc\\") + entry.cFileName + L"\\cmdline");
-                if (command.find(FExeName) != std::string::npos) {
+                // The driver's own command line names every program it measures.
+                if (command.find(FExeName) != std::string::npos && command.find("zamblo_bench") == std::string::npos) {
                     FLinuxPid = entry.cFileName;
                     break;
                 }
@@ -160,72 +162,100 @@ void StartStopwatch(const Child& zamblo)
     SendMessageW(GetDlgItem(zamblo.Window, IDC_BITBTN1), BM_CLICK, 0, 0);
 }
 
+enum Program { Zamblo, Floor, Bare };
+const wchar_t* const Names[] = {L"zamblo", L"floor", L"bare window"};
+const wchar_t* const Captions[] = {L"Замбло", L"Замбло", L"Minimal"};
+
+// "zamblo 0.224 s, floor 0.200 s, bare window 0.172 s" and the two ratios, or the ratios alone.
+void PrintFigures(const double (&values)[3], const wchar_t* unit, bool ratiosOnly, double target)
+{
+    if (!ratiosOnly)
+        wprintf(L"  zamblo %.3f %ls, floor %.3f %ls, bare window %.3f %ls\n", values[Zamblo], unit,
+                values[Floor], unit, values[Bare], unit);
+    const double toFloor = values[Zamblo] / std::max(values[Floor], 1e-3);
+    wprintf(L"  ratio to the floor %.3f (target at most %.2f%ls), to the bare window %.2f\n", toFloor, target,
+            toFloor <= target ? L", met" : L", MISSED", values[Zamblo] / std::max(values[Bare], 1e-3));
+}
+
 } // namespace
 
+// zamblo_bench.exe ZAMBLO FLOOR BARE [ROUNDS] [--emulated]
 int wmain(int argc, wchar_t** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+    if (argc < 4) {
+        fwprintf(stderr, L"usage: zamblo_bench ZAMBLO.EXE FLOOR.EXE BARE.EXE [ROUNDS] [--emulated]\n");
+        return 2;
+    }
+    const wchar_t* const exes[] = {argv[1], argv[2], argv[3]};
+    const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 5;
+    // Under emulation only ratios mean anything: every program there runs slower alike.
+    const bool ratiosOnly = argc > 5 && std::wstring(argv[5]) == L"--emulated";
     const double countingSeconds = 30;
-    std::vector<double> startZamblo, startMinimal, cpuZamblo, cpuMinimal, memZamblo, memMinimal;
+    std::vector<double> startup[3], cpu[3], memory[3], memoryAbout;
 
     // One warm-up start of each, not counted (the first start also fills Wine's caches);
-    // then the two take turns at going first.
+    // then the three take turns at going first.
     for (int round = -1; round < 2 * rounds; ++round) {
-        const bool minimalFirst = round % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool minimalNow = (turn == 0) == minimalFirst;
-            Child child(minimalNow ? MINIMAL_EXE : ZAMBLO_EXE, L"", minimalNow ? L"Minimal" : L"Замбло");
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (turn + std::max(round, 0)) % 3;
+            Child child(exes[which], L"", Captions[which]);
             if (round >= 0)
-                (minimalNow ? startMinimal : startZamblo).push_back(child.Startup);
+                startup[which].push_back(child.Startup);
         }
     }
-    wprintf(L"start-up, process start to main window shown and painted (median of %d):\n"
-            L"  zamblo %.3f s, minimal %.3f s, ratio %.2f (target at most 1.15)\n",
-            2 * rounds, Median(startZamblo), Median(startMinimal), Median(startZamblo) / Median(startMinimal));
+    double medians[3];
+    for (int which : {Zamblo, Floor, Bare})
+        medians[which] = Median(startup[which]);
+    wprintf(L"start-up, process start to main window shown and painted (median of %d):\n", 2 * rounds);
+    PrintFigures(medians, L"s", ratiosOnly, 1.10);
     fflush(stdout);
 
+    // Counting: Zamblo with its stopwatch running, the floor writing its display, the bare
+    // window with a 100 ms timer that does nothing.
     const int longRounds = std::max(1, rounds / 2);
     for (int round = 0; round < longRounds; ++round) {
-        {
-            Child minimal(MINIMAL_EXE, L"--timer", L"Minimal");
+        for (int which : {Bare, Floor, Zamblo}) {
+            Child child(exes[which], which == Bare ? L"--timer" : L"", Captions[which]);
+            if (which == Zamblo)
+                StartStopwatch(child);
             Sleep(1000);
-            const double before = minimal.CpuSeconds();
+            const double before = child.CpuSeconds();
             Sleep(static_cast<DWORD>(countingSeconds * 1000));
-            cpuMinimal.push_back(minimal.CpuSeconds() - before);
-            memMinimal.push_back(minimal.PeakWorkingSetMiB());
-        }
-        {
-            Child zamblo(ZAMBLO_EXE, L"", L"Замбло");
-            StartStopwatch(zamblo);
-            Sleep(1000);
-            const double before = zamblo.CpuSeconds();
-            Sleep(static_cast<DWORD>(countingSeconds * 1000));
-            cpuZamblo.push_back(zamblo.CpuSeconds() - before);
-
-            PostClick(GetDlgItem(zamblo.Window, IDC_LABEL2));
+            cpu[which].push_back(child.CpuSeconds() - before);
+            memory[which].push_back(child.PeakWorkingSetMiB());
+            if (which != Zamblo)
+                continue;
+            // And with the About window open as well, for the record.
+            PostClick(GetDlgItem(child.Window, IDC_LABEL2));
             HWND about = nullptr;
             for (int i = 0; i < 500 && !about; ++i, Sleep(10))
-                about = FindProcessWindow(zamblo.Id(), L"О программе");
+                about = FindProcessWindow(child.Id(), L"О программе");
             Sleep(2000);
-            memZamblo.push_back(zamblo.PeakWorkingSetMiB());
+            memoryAbout.push_back(child.PeakWorkingSetMiB());
             if (about)
                 SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
         }
     }
-    wprintf(L"cost of counting, CPU time over %.0f s (median of %d):\n"
-            L"  zamblo counting %.3f s, minimal with an idle 100 ms timer %.3f s, ratio %.2f (target at most 1.5)\n",
-            countingSeconds, longRounds, Median(cpuZamblo), Median(cpuMinimal),
-            Median(cpuZamblo) / std::max(Median(cpuMinimal), 1e-3));
-    wprintf(L"peak working set (median of %d):\n"
-            L"  zamblo counting with the About window open %.1f MiB, minimal %.1f MiB, difference %+.1f MiB "
-            L"(target at most +2 MiB)\n",
-            longRounds, Median(memZamblo), Median(memMinimal), Median(memZamblo) - Median(memMinimal));
+    for (int which : {Zamblo, Floor, Bare})
+        medians[which] = Median(cpu[which]);
+    wprintf(L"CPU time while counting, over %.0f s (median of %d):\n", countingSeconds, longRounds);
+    PrintFigures(medians, L"s", ratiosOnly, 1.20);
+    for (int which : {Zamblo, Floor, Bare})
+        medians[which] = Median(memory[which]);
+    wprintf(L"peak working set while counting (median of %d):\n", longRounds);
+    wprintf(L"  zamblo %.1f MiB, floor %.1f MiB, bare window %.1f MiB\n", medians[Zamblo], medians[Floor],
+            medians[Bare]);
+    const double aboveFloor = medians[Zamblo] - medians[Floor];
+    wprintf(L"  above the floor %+.1f MiB (target at most +1 MiB%ls), above the bare window %+.1f MiB\n",
+            aboveFloor, aboveFloor <= 1.0 ? L", met" : L", MISSED", medians[Zamblo] - medians[Bare]);
+    wprintf(L"  zamblo with the About window open as well: %+.1f MiB above the floor\n",
+            Median(memoryAbout) - medians[Floor]);
     fflush(stdout);
 
     // The display against the time measured from outside since the click on Start.
     double largest = 0, latest = 0;
     {
-        Child zamblo(ZAMBLO_EXE, L"", L"Замбло");
+        Child zamblo(exes[Zamblo], L"", Captions[Zamblo]);
         HWND display = GetDlgItem(zamblo.Window, IDC_LABEL1);
         const double before = Seconds();
         StartStopwatch(zamblo);
@@ -241,7 +271,7 @@ int wmain(int argc, wchar_t** argv)
     }
     wprintf(L"display accuracy over %.0f s:\n"
             L"  largest difference between the display and the time measured from outside %.3f s "
-            L"(target at most 0.25 s)\n",
-            latest, largest);
+            L"(target at most 0.15 s%ls)\n",
+            latest, largest, largest <= 0.15 ? L", met" : L", MISSED");
     return 0;
 }
