@@ -4,6 +4,8 @@
 // the cause is gone the next entry is written whole.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "Outside.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
@@ -36,6 +38,8 @@ protected:
         Click(Form1->BitBtn1);
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos) << ToUtf8(Errors[0]);
+        EXPECT_GT(Errors[0].size(), Errors[0].find(L"zamblo.log") + 14) << "no reason given";
+        std::printf("reported: %s\n", ToUtf8(Errors[0]).c_str());
         EXPECT_TRUE(Form1->Ticker1.Enabled());
         EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
     }
