@@ -30,7 +30,7 @@ run)
         exit 1
     fi
     # The product itself. The log goes to the current directory.
-    export WINEPREFIX="$ROOT/build/wineprefix-run" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$ROOT/build/wineprefix-run"
     source scripts/wine-prefix.sh
     prepare_wine_prefix
     exec "$WINE64" "$ROOT/build/win32/zamblo.exe"
@@ -41,18 +41,17 @@ test)
     build win64 --target all release
     # Both suites at once, each with its own X display, Wine prefix and desktop: the 32-bit
     # run proves the product, the 64-bit run the second archive.
-    pids=()
+    declare -A pid title=([win32]="the 32-bit product" [win64]="the 64-bit build")
     for target in win32 win64; do
         xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset $target >build/$target/ctest.log 2>&1 &
-        pids+=($!)
+        pid[$target]=$!
         sleep 3 # xvfb-run -a picks its display number racily
     done
     status=0
-    for i in 0 1; do
-        target=$([[ $i == 0 ]] && echo win32 || echo win64)
+    for target in win32 win64; do
         code=0
-        wait "${pids[$i]}" || code=$?
-        echo "=== $target suite ($([[ $target == win32 ]] && echo "the 32-bit product" || echo "the 64-bit build")) ==="
+        wait "${pid[$target]}" || code=$?
+        echo "=== $target suite (${title[$target]}) ==="
         cat build/$target/ctest.log
         WINEPREFIX="$ROOT/build/$target/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
         ((code == 0)) || status=$code
@@ -62,7 +61,7 @@ test)
 screenshots)
     install_packages
     build win32 --target zamblo_screenshots
-    export WINEPREFIX="$ROOT/build/wineprefix-shots" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$ROOT/build/wineprefix-shots"
     source scripts/wine-prefix.sh
     prepare_wine_prefix
     mkdir -p docs

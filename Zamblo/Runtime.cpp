@@ -2,7 +2,6 @@
 // of the runtime's versions brings far more with it than the program ever uses (a linker map
 // shows where the bytes go).
 #include <cstdlib>
-#include <functional>
 #include <new>
 #include <string>
 

@@ -4,6 +4,8 @@
 # prefix, so dialogs get Windows' metrics and title bars Windows' buttons. With a size,
 # every program of the prefix runs in one virtual desktop of that size.
 WINE64=/usr/lib/wine/wine64
+# Quiet, and no prompts to install Mono or Gecko, which nothing here needs.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 prepare_wine_prefix() {
     [[ -f "$WINEPREFIX/.zamblo-ready" ]] && return 0

@@ -116,7 +116,8 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
     StartFailsVisibly();
     EXPECT_EQ(ReadFileBytes(log), earlier);
 
-    // The cause removed on the Linux side: Wine starts Linux programs as they are.
+    // The cause removed on the Linux side: Wine starts Linux programs as they are, but gives
+    // no process handle for them (so no ChildProcess), and the effect is waited for instead.
     std::wstring command = L"/bin/bash \"" ZAMBLO_STAGED_SCRIPT L"\" writable \"" ZAMBLO_STAGED L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
