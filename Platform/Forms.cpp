@@ -470,6 +470,19 @@ void TForm::KeepFocusOn(TControl& control)
 
 void TApplication::Initialize()
 {
+    // First of all, before common controls or any window: every DLL loaded from now on, by
+    // the program or by a system library on its behalf, comes from the system folder, never
+    // from the program's own folder (often the browser's downloads) or the current one,
+    // where a file of a DLL's name may have been planted. Vista and an unpatched 7 lack the
+    // call; there at least the current directory leaves the search.
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories)
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    else
+        SetDllDirectoryW(L"");
+
     FInstance = GetModuleHandleW(nullptr);
     FTerminated = false;
     INITCOMMONCONTROLSEX controls{sizeof controls,

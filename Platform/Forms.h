@@ -210,6 +210,7 @@ private:
 
 class TApplication {
 public:
+    // Restricts the DLL search to the system folder, then prepares common controls.
     void Initialize();
 
     // Creates a form from its stored layout; the first one becomes the main form.

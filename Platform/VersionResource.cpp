@@ -29,29 +29,29 @@ const TVersionFixedInfo& TVersionResource::FixedInfo()
     if (!FRawData)
         RaiseMalformed();
 
-    // The system's parser trusts the lengths inside the block, so check the outer header
-    // before handing it over: the total length fits the data and the key is the one the
-    // format prescribes.
+    // The block is decoded here rather than by the system's VerQueryValueW: that lives in
+    // VERSION.dll, which is no known DLL, and importing it would let a file of that name
+    // beside the program be loaded in its place. The fixed part is the value of the outer
+    // block: the 6-byte header, the key with its terminating zero, padding to 4 bytes, then
+    // VS_FIXEDFILEINFO.
     static constexpr std::wstring_view key = L"VS_VERSION_INFO";
     const std::vector<unsigned char>& data = *FRawData;
-    const size_t headerSize = 3 * sizeof(WORD) + (key.size() + 1) * sizeof(wchar_t);
-    if (data.size() < headerSize)
+    const size_t keyEnd = 3 * sizeof(WORD) + (key.size() + 1) * sizeof(wchar_t);
+    const size_t valueAt = (keyEnd + 3) & ~size_t{3};
+    if (data.size() < keyEnd)
         RaiseMalformed();
     WORD length = 0;
+    WORD valueLength = 0;
     std::memcpy(&length, data.data(), sizeof length);
-    if (length < headerSize || length > data.size() ||
-        std::memcmp(data.data() + 3 * sizeof(WORD), key.data(), key.size() * sizeof(wchar_t)) != 0)
+    std::memcpy(&valueLength, data.data() + sizeof(WORD), sizeof valueLength);
+    // The key is compared with its zero, which ends the literal behind the view.
+    if (length > data.size() ||
+        std::memcmp(data.data() + 3 * sizeof(WORD), key.data(), (key.size() + 1) * sizeof(wchar_t)) != 0)
         RaiseMalformed();
-
-    // VerQueryValueW may write into the block it reads, so it works on a copy of its own.
-    std::vector<unsigned char> copy(data.begin(), data.begin() + length);
-    void* value = nullptr;
-    UINT valueSize = 0;
-    if (!VerQueryValueW(copy.data(), L"\\", &value, &valueSize) || !value ||
-        valueSize < sizeof(VS_FIXEDFILEINFO))
+    if (valueLength < sizeof(VS_FIXEDFILEINFO) || valueAt + valueLength > length)
         RaiseMalformed();
     VS_FIXEDFILEINFO fixed;
-    std::memcpy(&fixed, value, sizeof fixed);
+    std::memcpy(&fixed, data.data() + valueAt, sizeof fixed);
     if (fixed.dwSignature != 0xFEEF04BD)
         RaiseMalformed();
 

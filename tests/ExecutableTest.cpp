@@ -1,6 +1,6 @@
-// What the executable of this build carries: a GUI program for its processor (x86 for the
-// 32-bit product) that needs only the system's DLLs, with its version record, manifest and
-// icon.
+// What the executable of this build carries: a hardened GUI program for its processor (x86
+// for the 32-bit product) that imports only DLLs the system itself provides, with its
+// version record, manifest and icon.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -49,26 +49,60 @@ protected:
     UniqueModule Module;
 };
 
-TEST_F(ExecutableTest, IsAGuiProgramForItsProcessorImportingOnlySystemDlls)
+// What the headers of each build must say. A DLL that is not one of Windows' known DLLs
+// would be looked for in the program's own folder first, so the program imports only
+// those, and the common controls that its manifest binds to the system's side-by-side copy;
+// everything else it loads itself from the system folder.
+struct HeaderCase {
+    WORD machine;
+    WORD characteristics; // DLL characteristics that must be set
+};
+
+const HeaderCase Headers[] = {
+    {IMAGE_FILE_MACHINE_I386, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT},
+    {IMAGE_FILE_MACHINE_AMD64, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
+                                   IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA},
+};
+
+const std::set<std::string> KnownDlls = {"advapi32.dll", "comdlg32.dll", "gdi32.dll",   "imm32.dll",
+                                         "kernel32.dll", "msvcrt.dll",   "ole32.dll",   "oleaut32.dll",
+                                         "psapi.dll",    "shell32.dll",  "shlwapi.dll", "user32.dll"};
+
+TEST_F(ExecutableTest, IsAHardenedGuiProgramForItsProcessorImportingOnlyDllsTheSystemProvides)
 {
     const auto dos = At<IMAGE_DOS_HEADER>(0);
     ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
     const auto nt = At<IMAGE_NT_HEADERS>(static_cast<size_t>(dos.e_lfanew));
     ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
 #ifdef _WIN64
-    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+    const HeaderCase& expected = Headers[1];
 #else
-    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    const HeaderCase& expected = Headers[0];
 #endif
+    EXPECT_EQ(nt.FileHeader.Machine, expected.machine);
     EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
     EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 
-    // Walk the import directory through the section table.
+    // Loaded at a random address (with the relocations that takes), data never executed.
+    EXPECT_EQ(nt.OptionalHeader.DllCharacteristics & expected.characteristics, expected.characteristics)
+        << std::hex << nt.OptionalHeader.DllCharacteristics;
+    EXPECT_FALSE(nt.FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
+    EXPECT_NE(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
+
     const auto sections = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
                           nt.FileHeader.SizeOfOptionalHeader;
+    auto section = [&](WORD i) { return At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER)); };
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        const auto s = section(i);
+        EXPECT_FALSE((s.Characteristics & IMAGE_SCN_MEM_WRITE) && (s.Characteristics & IMAGE_SCN_MEM_EXECUTE))
+            << std::string(reinterpret_cast<const char*>(s.Name), strnlen(reinterpret_cast<const char*>(s.Name), 8))
+            << " is both writable and executable";
+    }
+
+    // Walk the import directory through the section table.
     auto fileOffset = [&](DWORD rva) -> size_t {
         for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-            const auto s = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+            const auto s = section(i);
             if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
                 return rva - s.VirtualAddress + s.PointerToRawData;
         }
@@ -76,19 +110,18 @@ TEST_F(ExecutableTest, IsAGuiProgramForItsProcessorImportingOnlySystemDlls)
     };
     const DWORD importRva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
     ASSERT_NE(importRva, 0u);
-    const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
-                                          "shell32.dll",  "version.dll", "msvcrt.dll", "advapi32.dll"};
-    int count = 0;
+    std::set<std::string> imports;
     for (size_t at = fileOffset(importRva);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         const auto import = At<IMAGE_IMPORT_DESCRIPTOR>(at);
         if (import.Name == 0)
             break;
         std::string name(Image.c_str() + fileOffset(import.Name));
         std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
-        EXPECT_TRUE(system.count(name)) << name << " is not one of the system's own DLLs";
-        ++count;
+        EXPECT_TRUE(KnownDlls.count(name) || name == "comctl32.dll") << name << " is no known DLL";
+        imports.insert(name);
     }
-    EXPECT_GT(count, 0);
+    EXPECT_TRUE(imports.count("kernel32.dll") && imports.count("user32.dll") && imports.count("comctl32.dll"));
+    EXPECT_EQ(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size, 0u) << "delay-loads by name";
 }
 
 TEST_F(ExecutableTest, CarriesTheVersionRecord)

@@ -127,7 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                         const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
                         b[at] ^= 0xFF;
                     }},
-        BrokenBlock{"NoFixedPart", [](std::vector<unsigned char>& b) { b[2] = 0; b[3] = 0; }}),
+        BrokenBlock{"NoFixedPart", [](std::vector<unsigned char>& b) { b[2] = 0; b[3] = 0; }},
+        BrokenBlock{"KeyWithoutItsZero", [](std::vector<unsigned char>& b) { b[6 + 2 * 15] = 'X'; }},
+        BrokenBlock{"FixedPartBeyondTheLength",
+                    [](std::vector<unsigned char>& b) {
+                        // The length ends the block halfway through the fixed part.
+                        b[0] = 40 + 26;
+                        b[1] = 0;
+                    }}),
     [](const ::testing::TestParamInfo<BrokenBlock>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,73 @@
+// A DLL planted beside the program never loads once the program has started: its start-up
+// routine restricts the search to the system folder. Each case runs in a process of its
+// own, as the restriction cannot be taken back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "Outside.h"
+#include "Support.h"
+
+namespace {
+
+std::wstring BesideTests(const wchar_t* name)
+{
+    wchar_t path[MAX_PATH];
+    const std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return file.substr(0, file.find_last_of(L"\\/") + 1) + name;
+}
+
+// What zamblo_dllprobe.exe reports.
+enum Loaded : DWORD { ThePlantedCopy = 1, TheSystemCopy = 2, Nothing = 3 };
+
+struct PlantedCase {
+    const char* name;
+    const wchar_t* planted;   // the planted file's name, loaded by that bare name
+    const wchar_t* overrides; // Wine's load order for it: a name Windows takes from the program's folder first
+    Loaded beforeStartUp;
+    Loaded afterStartUp;
+};
+
+class PlantedDll : public ::testing::TestWithParam<PlantedCase> {};
+
+// The probe, its planted neighbour and a run of it, in a folder of their own.
+Loaded RunProbe(const PlantedCase& c, bool started)
+{
+    ScratchDirectory folder;
+    const std::wstring probe = folder.Path() + L"\\zamblo_dllprobe.exe";
+    EXPECT_TRUE(CopyFileW(ZAMBLO_DLLPROBE, probe.c_str(), FALSE));
+    // Any DLL does as the planted one: this one carries nothing but resources.
+    EXPECT_TRUE(CopyFileW(BesideTests(L"no_version.dll").c_str(), (folder.Path() + L"\\" + c.planted).c_str(), FALSE));
+
+    wchar_t previous[1024] = L"";
+    GetEnvironmentVariableW(L"WINEDLLOVERRIDES", previous, 1024);
+    std::wstring overrides = previous;
+    if (c.overrides)
+        overrides += std::wstring(overrides.empty() ? L"" : L";") + c.overrides;
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.c_str());
+    ChildProcess process(probe, std::wstring(c.planted) + (started ? L" started" : L""), folder.Path());
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", previous);
+
+    DWORD code = 0;
+    EXPECT_TRUE(process.Started());
+    EXPECT_TRUE(process.Exited(&code, 30000));
+    return static_cast<Loaded>(code);
+}
+
+TEST_P(PlantedDll, LoadsBeforeStartUpAndNeverAfter)
+{
+    EXPECT_EQ(RunProbe(GetParam(), false), GetParam().beforeStartUp) << "the load found the planted copy before";
+    EXPECT_EQ(RunProbe(GetParam(), true), GetParam().afterStartUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedDll,
+    ::testing::Values(
+        // A name the system does not have: after start-up nothing is found.
+        PlantedCase{"OfItsOwn", L"zamblo_planted.dll", nullptr, ThePlantedCopy, Nothing},
+        // A system DLL that is not one of the known DLLs, as theme drawing loads it: after
+        // start-up the system's own copy comes.
+        PlantedCase{"OfTheSystem", L"msimg32.dll", L"msimg32=n,b", ThePlantedCopy, TheSystemCopy}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+} // namespace
