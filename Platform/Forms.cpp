@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "Accessible.h"
 #include "Errors.h"
 #include "SysUtils.h"
 
@@ -17,9 +18,20 @@ TControl::TControl(TForm& owner, int id) : FOwner(owner), FId(id)
     owner.FControls.push_back(this);
 }
 
+TControl::~TControl()
+{
+    // The window outlives its control object.
+    if (FHandle)
+        RemoveWindowSubclass(FHandle, SubclassProc, 0);
+}
+
 void TControl::Attach(HWND handle)
 {
     FHandle = handle;
+    SetWindowSubclass(handle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    wchar_t kind[8];
+    FTabStopLabel = (GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP) && GetClassNameW(handle, kind, 8) &&
+                    lstrcmpiW(kind, L"Static") == 0;
     GetWindowRect(handle, &FBounds);
     MapWindowPoints(nullptr, FOwner.FHandle, reinterpret_cast<POINT*>(&FBounds), 2);
     RECT client{};
@@ -85,6 +97,83 @@ void TControl::AutoSize()
         FBounds.right = FBounds.left + width;
     SetWindowPos(FHandle, nullptr, FBounds.left, FBounds.top, width, FBounds.bottom - FBounds.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetAccessibleName(std::wstring name, std::wstring shortcut)
+{
+    FAccessibleName = std::move(name);
+    FShortcut = std::move(shortcut);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self)
+{
+    try {
+        if (const LRESULT result = reinterpret_cast<TControl*>(self)->HandleMessage(message, wParam, lParam))
+            return result;
+    } catch (...) {
+        Application.HandleException();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// 0 where the control's own window procedure answers.
+LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETOBJECT) {
+        const std::wstring name = AccessibleName();
+        return name.empty() ? 0 : NamedAccessibleObject(FHandle, wParam, lParam, name, FShortcut);
+    }
+
+    // A label in the Tab order (a link like "?") works from the keyboard as a button does:
+    // it shows that it has the focus, and Enter or Space clicks it.
+    if (!FTabStopLabel)
+        return 0;
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter is the label's own, not the dialog's default button's.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        return key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN ? DLGC_WANTMESSAGE | DLGC_STATIC : 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam != VK_RETURN && wParam != VK_SPACE)
+            return 0;
+        SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, STN_CLICKED), reinterpret_cast<LPARAM>(FHandle));
+        return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(FHandle, nullptr, TRUE);
+        return 0;
+    case WM_PAINT: {
+        DefSubclassProc(FHandle, message, wParam, lParam);
+        if (GetFocus() == FHandle) {
+            RECT r;
+            GetClientRect(FHandle, &r);
+            HDC dc = GetDC(FHandle);
+            DrawFocusRect(dc, &r);
+            ReleaseDC(FHandle, dc);
+        }
+        return 1; // painted; a window procedure's answer to WM_PAINT is not read
+    }
+    default:
+        return 0;
+    }
+}
+
+void TControl::SetGlyph(const wchar_t* iconName, int size)
+{
+    // Drawn by the button itself beside its caption (common controls 6), so the button
+    // keeps its visual style, default frame and focus cue.
+    UniqueImageList glyph(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0));
+    auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), iconName, IMAGE_ICON, size, size, 0));
+    if (!glyph || !icon)
+        RaiseLastOSError(L"Рисунок кнопки");
+    const int added = ImageList_ReplaceIcon(glyph.get(), -1, icon);
+    DestroyIcon(icon);
+    BUTTON_IMAGELIST list{glyph.get(), {0, 0, 4, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    if (added < 0 || !SendMessageW(FHandle, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)))
+        throw EError(L"Рисунок кнопки не установлен");
+    FGlyph = std::move(glyph);
 }
 
 void TControl::SetAction(TAction& action)
@@ -256,6 +345,12 @@ void TForm::CreateHandle()
     if (!CreateDialogParamW(Application.Instance(), FResourceName.c_str(), nullptr, DialogProc,
                             reinterpret_cast<LPARAM>(this)))
         RaiseLastOSError(L"Окно «" + FResourceName + L"»");
+    // A layout's position is where the window's frame stands, but the dialog manager puts
+    // the client area there (after fitting it onto the monitor). The frame moves to that
+    // point, whatever the thickness of the frame and the caption on this system.
+    POINT stored{0, 0};
+    ClientToScreen(FHandle, &stored);
+    SetWindowPos(FHandle, nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -395,8 +490,11 @@ void TForm::Show()
     FormShow(this);
     ShowWindow(FHandle, SW_SHOW);
     SetForegroundWindow(FHandle);
-    // Like a dialog opened afresh, the form starts with the first control of its tab order.
-    if (HWND first = GetNextDlgTabItem(FHandle, nullptr, FALSE))
+    // Like a dialog opened afresh, the form starts with its active control, or else the
+    // first control of its tab order.
+    HWND first = FActiveControl && IsWindowEnabled(*FActiveControl) ? FActiveControl->Handle()
+                                                                     : GetNextDlgTabItem(FHandle, nullptr, FALSE);
+    if (first)
         SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 

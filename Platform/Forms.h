@@ -33,6 +33,7 @@ enum TModalResult : int { mrNone = 0, mrOK = IDOK, mrCancel = IDCANCEL };
 class TControl : public TObject {
 public:
     TControl(TForm& owner, int id);
+    ~TControl() override;
 
     HWND Handle() const { return FHandle; }
     operator HWND() const { return FHandle; }
@@ -53,6 +54,13 @@ public:
     // Drawn in the system's hyperlink colour, with a hand cursor over it (labels).
     void SetHotTrack(bool value) { FHotTrack = value; }
     bool HotTrack() const { return FHotTrack; }
+    // A small picture at the left of a button's caption, from an icon resource of the
+    // program (the check mark of an OK button).
+    void SetGlyph(const wchar_t* iconName, int size = 16);
+    // What a screen reader calls the control, when its caption does not say (a symbol, a
+    // control without one), and the key that does the same as the control.
+    void SetAccessibleName(std::wstring name, std::wstring shortcut = L"");
+    virtual std::wstring AccessibleName() const { return FAccessibleName; }
     // Clicking the control sets the form's modal result to this value (when not mrNone).
     void SetModalResult(TModalResult value) { FModalResult = value; }
 
@@ -70,6 +78,9 @@ private:
     friend class TForm;
     void Attach(HWND handle);
     void Click();
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Realign(int clientWidth, int clientHeight);
 
     HWND FHandle = nullptr;
@@ -78,9 +89,13 @@ private:
     unsigned FAnchors = akLeft | akTop;
     TModalResult FModalResult = mrNone;
     bool FHotTrack = false;
+    bool FTabStopLabel = false;
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
     UniqueFont FFont;
+    UniqueImageList FGlyph;
+    std::wstring FAccessibleName;
+    std::wstring FShortcut;
 };
 
 using TButton = TControl;
@@ -89,12 +104,13 @@ using TLabel = TControl;
 using TMemo = TControl;
 
 // A link drawn by the SysLink control: its caption is the plain text, the control shows it
-// as one link. Clicked by mouse or by Enter when focused.
+// as one link. Clicked by mouse or by Enter when focused. A screen reader reads its caption.
 class TLinkLabel : public TControl {
 public:
     using TControl::TControl;
     std::wstring Caption() const override;
     void SetCaption(const std::wstring& text) override;
+    std::wstring AccessibleName() const override { return Caption(); }
 };
 
 // The colour links are drawn in.
@@ -178,6 +194,9 @@ public:
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle value);
 
+    // The control that has the focus when the form is shown (else the first in Tab order).
+    void SetActiveControl(TControl& control) { FActiveControl = &control; }
+
     // Gives the keyboard focus to the control when the form has lost track of it (the
     // focused control was disabled), so keyboard users are never left with no focus.
     void KeepFocusOn(TControl& control);
@@ -203,6 +222,7 @@ private:
     HWND FHandle = nullptr;
     std::vector<TControl*> FControls;
     std::vector<TTicker*> FTickers;
+    TControl* FActiveControl = nullptr;
     TFormStyle FFormStyle = fsNormal;
     TModalResult FModalResult = mrNone;
     bool FModal = false;

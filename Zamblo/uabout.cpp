@@ -54,7 +54,11 @@ std::int32_t HistoryPointer = -1;
 
 TAboutForm::TAboutForm() : TForm(L"TAboutForm")
 {
+    SetActiveControl(BitBtn1);
     BitBtn1.SetModalResult(mrOK);
+    PrevBtn.SetAccessibleName(L"Предыдущая мысль");
+    NextBtn.SetAccessibleName(L"Следующая мысль");
+    Memo1.SetAccessibleName(L"Мудрые мысли");
     BitBtn1.SetAnchors(akLeft | akRight | akBottom);
     PrevBtn.SetAnchors(akTop | akLeft | akBottom);
     Memo1.SetAnchors(akTop | akLeft | akRight | akBottom);
@@ -68,6 +72,7 @@ TAboutForm::TAboutForm() : TForm(L"TAboutForm")
 
 void TAboutForm::FormCreate(TObject*)
 {
+    BitBtn1.SetGlyph(L"OKGLYPH");
     PrevBtn.SetFont(25);
     NextBtn.SetFont(25);
     Label3.AutoSize();

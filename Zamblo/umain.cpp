@@ -18,6 +18,8 @@ TForm1::TForm1() : TForm(L"TForm1")
     CheckBox1.SetAction(OnTopAction);
     Label1.SetAnchors(akTop | akLeft | akRight);
     Label2.SetHotTrack(true);
+    Label2.SetAccessibleName(L"О программе (F1)", L"F1");
+    SetActiveControl(BitBtn1);
     StartAction.OnExecute = [this](TObject* s) { StartActionExecute(s); };
     StopAction.OnExecute = [this](TObject* s) { StopActionExecute(s); };
     OnTopAction.OnExecute = [this](TObject* s) { OnTopActionExecute(s); };
@@ -33,7 +35,7 @@ void TForm1::FormCreate(TObject*)
 
 bool TForm1::FormKeyDown(TObject*, WPARAM Key)
 {
-    // "?" is a label and takes no focus: F1, the usual key for help, opens it from the keyboard.
+    // F1, the usual key for help, opens the About window from anywhere in the window, as "?" does.
     if (Key != VK_F1)
         return false;
     Label2Click(&Label2);

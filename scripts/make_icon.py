@@ -48,12 +48,13 @@ def sample(x, y):
     return FACE + (255,)
 
 
-def render():
+def render(sample=sample, width=W, height=H):
+    """Rows of (r, g, b, a) pixels, top row first, each averaged over 4 x 4 samples."""
     rows = []
     n = 4
-    for py in range(H):
+    for py in range(height):
         row = []
-        for px in range(W):
+        for px in range(width):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(n):
                 for sx in range(n):
@@ -72,6 +73,8 @@ def render():
 
 
 def ico(rows):
+    """A .ico file with the one 32-bit image, its transparency also as a mask."""
+    H, W = len(rows), len(rows[0])
     xor = b"".join(
         bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row
     )

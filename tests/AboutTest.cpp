@@ -1,9 +1,13 @@
 // The About window as a person uses it, and the carousel of maxims behind it.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <set>
 
+#include "Outside.h"
 #include "Platform/Text.h"
 #include "Support.h"
 #include "uabout.h"
@@ -106,6 +110,52 @@ TEST_F(AboutTest, F1OpensItFromTheKeyboard)
     EXPECT_TRUE(Steps.empty());
     EXPECT_FALSE(AboutForm->Visible());
     EXPECT_EQ(AboutForm->ModalResult(), mrCancel);
+}
+
+TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControls)
+{
+    // The main window: from Start round to Start again (Stop is disabled, the display takes
+    // no focus), by way of the check box and "?".
+    ASSERT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+    std::vector<HWND> walked;
+    for (int i = 0; i < 3; ++i) {
+        PressKey(VK_TAB);
+        Application.ProcessMessages();
+        walked.push_back(GetFocus());
+    }
+    EXPECT_EQ(walked, (std::vector<HWND>{Form1->CheckBox1, Form1->Label2, Form1->BitBtn1}));
+
+    for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+        SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
+        ASSERT_EQ(GetFocus(), Form1->Label2.Handle());
+        // In the About window: OK first, then Tab goes round its controls.
+        std::vector<HWND> about;
+        std::vector<std::function<void()>> steps{[&] {
+            EXPECT_TRUE(AboutForm->Visible());
+            about.push_back(GetFocus());
+            PressKey(VK_TAB);
+        }};
+        for (int i = 0; i < 6; ++i)
+            steps.push_back([&] {
+                about.push_back(GetFocus());
+                PressKey(VK_TAB);
+            });
+        steps.push_back([&] {
+            about.push_back(GetFocus());
+            PressKey(VK_ESCAPE);
+        });
+        Steps.assign(steps.begin(), steps.end());
+        SetTimer(nullptr, 0, 0, RunStep);
+        PressKey(key);
+        Application.ProcessMessages();
+        EXPECT_TRUE(Steps.empty()) << "key " << key << " did not open the About window";
+        EXPECT_FALSE(AboutForm->Visible());
+        EXPECT_EQ(about, (std::vector<HWND>{AboutForm->BitBtn1, AboutForm->Label3, AboutForm->Label5,
+                                            AboutForm->PrevBtn, AboutForm->Memo1, AboutForm->NextBtn,
+                                            AboutForm->BitBtn1, AboutForm->Label3}))
+            << "key " << key;
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
@@ -282,6 +332,81 @@ TEST(Maxims, AreTheTextsAsGivenByteForByte)
     EXPECT_EQ(std::wstring(Words[3]), L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
     EXPECT_EQ(std::wstring(Words[23]), L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.");
     EXPECT_EQ(std::wstring(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
+}
+
+// The pixels of a window as they are on the screen, top row first, as 0x00RRGGBB.
+std::vector<std::vector<COLORREF>> PictureOf(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    GdiFlush();
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<std::vector<COLORREF>> rows(height, std::vector<COLORREF>(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[y][x] = static_cast<const DWORD*>(bits)[y * width + x] & 0xFFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
+
+TEST_F(AboutTest, OkShowsTheGreenCheckMarkLeftOfItsCaption)
+{
+    WhileAboutIsOpen({[&] {
+        HWND ok = AboutForm->BitBtn1;
+        BUTTON_IMAGELIST list{};
+        ASSERT_TRUE(SendMessageW(ok, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)));
+        ASSERT_NE(list.himl, nullptr) << "no glyph";
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(list.himl, &cx, &cy);
+        EXPECT_EQ(cx, 16);
+        EXPECT_EQ(cy, 16);
+        EXPECT_EQ(ImageList_GetImageCount(list.himl), 1);
+
+        // Green: the check mark. Dark: the caption's text. Both looked for inside the
+        // button's frame and focus cue. Wine shows what was drawn on the X display a moment
+        // later, so the picture is taken again until both are there.
+        int green = 0, greenRight = -1, text = 0, textLeft = 0, width = 0;
+        WaitFor(
+            [&] {
+                const auto picture = PictureOf(ok);
+                width = static_cast<int>(picture[0].size());
+                const int height = static_cast<int>(picture.size());
+                green = 0, greenRight = -1, text = 0, textLeft = width;
+                for (int y = 5; y < height - 5; ++y)
+                    for (int x = 6; x < width - 6; ++x) {
+                        const int r = GetBValue(picture[y][x]), g = GetGValue(picture[y][x]),
+                                  b = GetRValue(picture[y][x]);
+                        if (g > r + 50 && g > b + 50) {
+                            ++green;
+                            greenRight = std::max(greenRight, x);
+                        } else if (r < 90 && g < 90 && b < 90) {
+                            ++text;
+                            textLeft = std::min(textLeft, x);
+                        }
+                    }
+                return green >= 20 && text >= 20;
+            },
+            5000);
+        EXPECT_GE(green, 20) << "no check mark to be seen";
+        EXPECT_GE(text, 20) << "no caption to be seen";
+        EXPECT_LT(greenRight, textLeft) << "the mark is not left of the caption";
+        EXPECT_LT(greenRight, width / 2) << "the mark is not in the button's left part";
+        EXPECT_EQ(WindowText(ok), L"OK");
+        Ok();
+    }});
 }
 
 TEST_F(AboutTest, ShowsTheMaximWhole)

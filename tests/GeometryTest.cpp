@@ -1,5 +1,5 @@
 // Both windows at 96 DPI in Windows' dialog font, against the pixel tables they were drawn
-// from: client areas and every visible control.
+// from: where the windows stand, their client areas and every visible control.
 #include <cstdlib>
 
 #include "Support.h"
@@ -16,6 +16,7 @@ enum class Check {
     Box,        // the whole rectangle
     TextLeft,   // sized to its text: where its text begins (left and top)
     TextRight,  // sized to its text and anchored right: where its text ends (right and top)
+    Frame,      // a window's frame on the screen: where it stands (left and top)
 };
 
 struct Expected {
@@ -58,12 +59,14 @@ TEST_F(GeometryTest, WindowsAndControlsMatchThePixelTables)
     // Labels and links sized to their text are placed by the edge they keep; their width and
     // height are those of their text in the dialog font (the tables' come from another font).
     const Expected table[] = {
+        {"Form1 frame", [] { return Form1->Handle(); }, Check::Frame, 344, 235, 0, 0},
         {"Form1 client area", [] { return Form1->Handle(); }, Check::Box, 0, 0, 343, 220},
         {"BitBtn1 (Start)", [] { return Form1->BitBtn1.Handle(); }, Check::Box, 72, 48, 75, 30},
         {"BitBtn2 (Stop)", [] { return Form1->BitBtn2.Handle(); }, Check::Box, 176, 48, 75, 30},
         {"Label1 (display)", [] { return Form1->Label1.Handle(); }, Check::Box, 8, 104, 327, 89},
         {"CheckBox1", [] { return Form1->CheckBox1.Handle(); }, Check::Box, 4, 1, 90, 19},
         {"Label2 (?)", [] { return Form1->Label2.Handle(); }, Check::TextRight, 325, 1, 5, 15},
+        {"AboutForm frame", [] { return AboutForm->Handle(); }, Check::Frame, 316, 120, 0, 0},
         {"AboutForm client area", [] { return AboutForm->Handle(); }, Check::Box, 0, 0, 515, 348},
         {"Label1 (version)", [] { return AboutForm->Label1.Handle(); }, Check::TextLeft, 216, 20, 68, 20},
         {"Label2 (credit)", [] { return AboutForm->Label2.Handle(); }, Check::TextLeft, 191, 50, 142, 20},
@@ -78,7 +81,9 @@ TEST_F(GeometryTest, WindowsAndControlsMatchThePixelTables)
     for (const Expected& item : table) {
         HWND window = item.window();
         RECT r;
-        if (window == Form1->Handle() || window == AboutForm->Handle())
+        if (item.check == Check::Frame)
+            GetWindowRect(window, &r);
+        else if (window == Form1->Handle() || window == AboutForm->Handle())
             GetClientRect(window, &r);
         else
             r = Bounds(window, item.check);
@@ -92,6 +97,7 @@ TEST_F(GeometryTest, WindowsAndControlsMatchThePixelTables)
             EXPECT_LE(std::abs(width - item.width), Tolerance) << item.name;
             EXPECT_LE(std::abs(height - item.height), Tolerance) << item.name;
             break;
+        case Check::Frame:
         case Check::TextLeft:
             EXPECT_LE(std::abs(r.left - item.left), Tolerance) << item.name;
             break;

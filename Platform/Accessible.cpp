@@ -1,0 +1,184 @@
+#include "Accessible.h"
+
+#include <oleacc.h>
+
+namespace {
+
+// The accessibility library is no known DLL: it is loaded from the system folder, and only
+// once something asks.
+struct OleAcc {
+    decltype(&CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
+    decltype(&LresultFromObject) lresultFromObject = nullptr;
+
+    OleAcc()
+    {
+        HMODULE library = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!library)
+            return;
+        createStdAccessibleObject = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "CreateStdAccessibleObject")));
+        lresultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "LresultFromObject")));
+    }
+};
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+HRESULT Text(const std::wstring& text, BSTR* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The standard object, answering for itself in everything but the name and the shortcut.
+class TNamedAccessible final : public IAccessible {
+public:
+    TNamedAccessible(IAccessible* standard, std::wstring name, std::wstring shortcut)
+        : FStandard(standard), FName(std::move(name)), FShortcut(std::move(shortcut))
+    {
+    }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return FStandard->QueryInterface(iid, object); // IEnumVARIANT, IOleWindow
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&FReferences); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = InterlockedDecrement(&FReferences);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return FStandard->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return FStandard->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
+    {
+        return FStandard->GetIDsOfNames(iid, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
+    {
+        return FStandard->Invoke(id, iid, locale, flags, parameters, result, exception, argument);
+    }
+
+    // IAccessible: the two answers of our own.
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return IsSelf(child) ? Text(FName, name) : FStandard->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
+    {
+        return IsSelf(child) && !FShortcut.empty() ? Text(FShortcut, shortcut)
+                                                   : FStandard->get_accKeyboardShortcut(child, shortcut);
+    }
+
+    // IAccessible: the rest as the system answers it.
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return FStandard->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return FStandard->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return FStandard->get_accChild(child, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return FStandard->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
+    {
+        return FStandard->get_accDescription(child, text);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        return FStandard->get_accRole(child, role);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        return FStandard->get_accState(child, state);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return FStandard->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
+    {
+        return FStandard->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return FStandard->get_accFocus(child); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
+    {
+        return FStandard->get_accSelection(children);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return FStandard->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override { return FStandard->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
+    {
+        return FStandard->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
+    {
+        return FStandard->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override
+    {
+        return FStandard->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        return FStandard->accDoDefaultAction(child);
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override
+    {
+        return FStandard->put_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
+    {
+        return FStandard->put_accValue(child, value);
+    }
+
+private:
+    ~TNamedAccessible() { FStandard->Release(); }
+
+    LONG FReferences = 1;
+    IAccessible* FStandard;
+    std::wstring FName;
+    std::wstring FShortcut;
+};
+
+} // namespace
+
+LRESULT NamedAccessibleObject(HWND control, WPARAM wParam, LPARAM objectId, const std::wstring& name,
+                              const std::wstring& shortcut)
+{
+    if (static_cast<LONG>(objectId) != OBJID_CLIENT)
+        return 0;
+    static const OleAcc oleacc;
+    if (!oleacc.createStdAccessibleObject || !oleacc.lresultFromObject)
+        return 0;
+    IAccessible* standard = nullptr;
+    if (FAILED(oleacc.createStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&standard))))
+        return 0;
+    auto* named = new TNamedAccessible(standard, name, shortcut);
+    const LRESULT result = oleacc.lresultFromObject(__uuidof(IAccessible), wParam, named);
+    named->Release(); // LresultFromObject holds its own reference when it succeeds
+    return result > 0 ? result : 0;
+}

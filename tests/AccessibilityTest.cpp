@@ -1,0 +1,100 @@
+// What a screen reader is told about each control, and the order it reads them in.
+#include <windows.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "Platform/Text.h"
+#include "Support.h"
+#include "uabout.h"
+#include "umain.h"
+
+namespace {
+
+struct Spoken {
+    const char* control;
+    HWND (*window)();
+    const wchar_t* name;
+    const wchar_t* shortcut; // nullptr: none asked of it
+};
+
+// The name and shortcut that Active Accessibility gives for the control's client object.
+std::pair<std::wstring, std::wstring> AskScreenReader(HWND control)
+{
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {L"<no object>", L""};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    auto text = [](HRESULT result, BSTR value) {
+        std::wstring out = SUCCEEDED(result) && value ? std::wstring(value, SysStringLen(value)) : L"";
+        SysFreeString(value);
+        return out;
+    };
+    BSTR name = nullptr, shortcut = nullptr;
+    const HRESULT named = object->get_accName(self, &name);
+    const HRESULT shortcutGiven = object->get_accKeyboardShortcut(self, &shortcut);
+    std::pair<std::wstring, std::wstring> answer{text(named, name), text(shortcutGiven, shortcut)};
+    object->Release();
+    return answer;
+}
+
+using AccessibilityTest = WindowTest;
+
+TEST_F(AccessibilityTest, EveryControlIsNamedInWordsNotSymbolsOrMarkup)
+{
+    const Spoken table[] = {
+        {"check box", [] { return Form1->CheckBox1.Handle(); }, L"Поверх окон", nullptr},
+        {"?", [] { return Form1->Label2.Handle(); }, L"О программе (F1)", L"F1"},
+        {"Start", [] { return Form1->BitBtn1.Handle(); }, L"Старт", nullptr},
+        {"Stop", [] { return Form1->BitBtn2.Handle(); }, L"Стоп", nullptr},
+        {"display", [] { return Form1->Label1.Handle(); }, L"00:00:00.0", nullptr},
+        {"version", [] { return AboutForm->Label1.Handle(); }, L"Замбло 1.0.0.4", nullptr},
+        {"credit", [] { return AboutForm->Label2.Handle(); }, L"© 2026 Zamblo Team", nullptr},
+        {"first link", [] { return AboutForm->Label3.Handle(); }, L"https://ru.wikipedia.org/wiki/Секундомер", nullptr},
+        {"second link", [] { return AboutForm->Label5.Handle(); }, L"https://ru.wikisource.org/wiki/Библия", nullptr},
+        {"heading", [] { return AboutForm->Label4.Handle(); }, L"Мудрые мысли", nullptr},
+        {"<", [] { return AboutForm->PrevBtn.Handle(); }, L"Предыдущая мысль", nullptr},
+        {"memo", [] { return AboutForm->Memo1.Handle(); }, L"Мудрые мысли", nullptr},
+        {">", [] { return AboutForm->NextBtn.Handle(); }, L"Следующая мысль", nullptr},
+        {"OK", [] { return AboutForm->BitBtn1.Handle(); }, L"OK", nullptr},
+    };
+    for (const Spoken& item : table) {
+        const auto [name, shortcut] = AskScreenReader(item.window());
+        printf("%-12s %s%s%s\n", item.control, ToUtf8(name).c_str(), shortcut.empty() ? "" : ", ",
+               ToUtf8(shortcut).c_str());
+        EXPECT_EQ(name, item.name) << item.control;
+        if (item.shortcut) {
+            EXPECT_EQ(shortcut, item.shortcut) << item.control;
+        }
+        // Whatever the table says: words, never a lone symbol, nothing empty, no markup.
+        EXPECT_GE(name.size(), 2u) << item.control;
+        EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; }))
+            << item.control;
+        EXPECT_EQ(name.find_first_of(L"<>"), std::wstring::npos) << item.control;
+    }
+}
+
+TEST_F(AccessibilityTest, WindowOrderIsReadingOrder)
+{
+    // Top to bottom, left to right, each heading before what it names.
+    const HWND forms[] = {*Form1, *AboutForm};
+    const std::vector<HWND> expected[] = {
+        {Form1->CheckBox1, Form1->Label2, Form1->BitBtn1, Form1->BitBtn2, Form1->Label1},
+        {AboutForm->Label1, AboutForm->Label2, AboutForm->Label3, AboutForm->Label5, AboutForm->Label4,
+         AboutForm->PrevBtn, AboutForm->Memo1, AboutForm->NextBtn, AboutForm->BitBtn1},
+    };
+    for (size_t i = 0; i < std::size(forms); ++i) {
+        std::vector<HWND> children;
+        for (HWND child = GetWindow(forms[i], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            children.push_back(child);
+        EXPECT_EQ(children, expected[i]) << ToUtf8(WindowText(forms[i]));
+    }
+}
+
+} // namespace
