@@ -162,18 +162,13 @@ LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TControl::SetGlyph(const wchar_t* iconName, int size)
 {
-    // Drawn by the button itself beside its caption (common controls 6), so the button
-    // keeps its visual style, default frame and focus cue.
-    UniqueImageList glyph(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0));
-    auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), iconName, IMAGE_ICON, size, size, 0));
-    if (!glyph || !icon)
+    // Drawn by the button itself (common controls 6): picture and caption side by side,
+    // centred together, and the button keeps its visual style, default frame and focus cue.
+    // A shared icon of the program's resources: the system keeps it as long as the program.
+    auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), iconName, IMAGE_ICON, size, size, LR_SHARED));
+    if (!icon)
         RaiseLastOSError(L"Рисунок кнопки");
-    const int added = ImageList_ReplaceIcon(glyph.get(), -1, icon);
-    DestroyIcon(icon);
-    BUTTON_IMAGELIST list{glyph.get(), {0, 0, 4, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-    if (added < 0 || !SendMessageW(FHandle, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)))
-        throw EError(L"Рисунок кнопки не установлен");
-    FGlyph = std::move(glyph);
+    SendMessageW(FHandle, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
 }
 
 void TControl::SetAction(TAction& action)

@@ -93,7 +93,6 @@ private:
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
     UniqueFont FFont;
-    UniqueImageList FGlyph;
     std::wstring FAccessibleName;
     std::wstring FShortcut;
 };

@@ -1,7 +1,6 @@
 #pragma once
 // Owners for the system handles the program holds.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <memory>
 #include <type_traits>
@@ -32,12 +31,3 @@ struct ModuleFreer {
     }
 };
 using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
-
-struct ImageListDestroyer {
-    void operator()(HIMAGELIST h) const
-    {
-        if (h)
-            ImageList_Destroy(h);
-    }
-};
-using UniqueImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer>;

@@ -13,8 +13,9 @@ from make_icon import ico, render
 SIZE = 16
 GREEN = (0, 140, 0)
 EDGE = (0, 90, 0)  # a darker rim, so the mark stands out on a light or a dark face
-# The mark: a short stroke down to the bottom point, a long one up to the right.
-POINTS = [(2.5, 8.5), (6.0, 12.0), (13.5, 3.5)]
+# The mark: a short stroke down to the bottom point, a long one up to the right. The
+# rightmost columns stay clear: the button puts its caption right beside the picture.
+POINTS = [(1.5, 8.0), (4.8, 11.5), (11.0, 3.5)]
 HALF_WIDTH = 1.5
 RIM = 0.7
 

@@ -1,6 +1,5 @@
 // The About window as a person uses it, and the carousel of maxims behind it.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <algorithm>
 #include <deque>
@@ -29,6 +28,34 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
     if (!Steps.empty())
         SetTimer(nullptr, 0, 0, RunStep);
     step();
+}
+
+// The pixels of a window as they are on the screen, top row first, as 0x00RRGGBB.
+std::vector<std::vector<COLORREF>> PictureOf(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    GdiFlush();
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<std::vector<COLORREF>> rows(height, std::vector<COLORREF>(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[y][x] = static_cast<const DWORD*>(bits)[y * width + x] & 0xFFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
 }
 
 class AboutTest : public WindowTest {
@@ -124,6 +151,20 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
         walked.push_back(GetFocus());
     }
     EXPECT_EQ(walked, (std::vector<HWND>{Form1->CheckBox1, Form1->Label2, Form1->BitBtn1}));
+
+    // "?" shows that it has the focus: the dots of a focus rectangle along its edges, on the
+    // screen (which Wine brings up to date a moment after the drawing).
+    auto focusDots = [] {
+        const auto picture = PictureOf(Form1->Label2);
+        int dark = 0;
+        for (const auto& row : {picture.front(), picture.back()})
+            for (COLORREF pixel : row)
+                dark += GetRValue(pixel) < 90 && GetGValue(pixel) < 90 && GetBValue(pixel) < 90;
+        return dark;
+    };
+    EXPECT_TRUE(WaitFor([&] { return focusDots() == 0; }, 5000)) << "a focus rectangle without the focus";
+    SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
+    EXPECT_TRUE(WaitFor([&] { return focusDots() >= 4; }, 5000)) << "no focus rectangle around '?'";
 
     for (WPARAM key : {VK_RETURN, VK_SPACE}) {
         SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
@@ -334,46 +375,21 @@ TEST(Maxims, AreTheTextsAsGivenByteForByte)
     EXPECT_EQ(std::wstring(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
 }
 
-// The pixels of a window as they are on the screen, top row first, as 0x00RRGGBB.
-std::vector<std::vector<COLORREF>> PictureOf(HWND window)
-{
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    GdiFlush();
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    std::vector<std::vector<COLORREF>> rows(height, std::vector<COLORREF>(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[y][x] = static_cast<const DWORD*>(bits)[y * width + x] & 0xFFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return rows;
-}
-
 TEST_F(AboutTest, OkShowsTheGreenCheckMarkLeftOfItsCaption)
 {
     WhileAboutIsOpen({[&] {
         HWND ok = AboutForm->BitBtn1;
-        BUTTON_IMAGELIST list{};
-        ASSERT_TRUE(SendMessageW(ok, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)));
-        ASSERT_NE(list.himl, nullptr) << "no glyph";
-        int cx = 0, cy = 0;
-        ImageList_GetIconSize(list.himl, &cx, &cy);
-        EXPECT_EQ(cx, 16);
-        EXPECT_EQ(cy, 16);
-        EXPECT_EQ(ImageList_GetImageCount(list.himl), 1);
+        const auto glyph = reinterpret_cast<HICON>(SendMessageW(ok, BM_GETIMAGE, IMAGE_ICON, 0));
+        ASSERT_NE(glyph, nullptr) << "no glyph";
+        ICONINFO icon{};
+        ASSERT_TRUE(GetIconInfo(glyph, &icon));
+        BITMAP mask{};
+        GetObjectW(icon.hbmMask, sizeof mask, &mask);
+        DeleteObject(icon.hbmMask);
+        DeleteObject(icon.hbmColor);
+        EXPECT_EQ(mask.bmWidth, 16);
+        EXPECT_EQ(mask.bmHeight, 16) << "a colour icon's mask is as high as the picture";
+        EXPECT_FALSE(GetWindowLongW(ok, GWL_STYLE) & (BS_ICON | BS_BITMAP)) << "the caption must show too";
 
         // Green: the check mark. Dark: the caption's text. Both looked for inside the
         // button's frame and focus cue. Wine shows what was drawn on the X display a moment
