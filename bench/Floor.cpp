@@ -1,8 +1,9 @@
 // The floor the benchmark measures Zamblo against: the least a program doing Zamblo's job
 // must do. Built the same way, with the same manifest (so Common Controls 6 and its theme
-// libraries load) and the same stored layout of the main window; every 100 ms it writes the
-// elapsed time into the display label, in the same 67-pixel font. Nothing else: no actions,
-// no log, no About window.
+// libraries load) and the same stored layouts: before the main window is shown it creates
+// the About window from its layout, with its controls, and keeps it hidden, as Zamblo must;
+// every 100 ms it writes the elapsed time into the display label, in the same 67-pixel
+// font. Nothing else: no actions, no log, no version record read, no maxims.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -59,6 +60,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
     return FALSE;
 }
 
+INT_PTR CALLBACK HiddenDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
@@ -67,7 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     InitCommonControlsEx(&controls);
     Started = GetTickCount64();
     HWND dialog = CreateDialogParamW(instance, L"TFORM1", nullptr, DialogProc, 0);
-    if (!dialog)
+    if (!dialog || !CreateDialogParamW(instance, L"TABOUTFORM", nullptr, HiddenDialogProc, 0))
         return 1;
     ShowWindow(dialog, show);
     MSG message;
