@@ -30,32 +30,12 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
     step();
 }
 
-// The pixels of a window as they are on the screen, top row first, as 0x00RRGGBB.
-std::vector<std::vector<COLORREF>> PictureOf(HWND window)
+// Pixels of a picture taken from the screen (0x00RRGGBB), by what they show.
+bool IsDark(DWORD pixel) { return ((pixel >> 16) & 0xFF) < 90 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 90; }
+bool IsGreen(DWORD pixel)
 {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    GdiFlush();
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    std::vector<std::vector<COLORREF>> rows(height, std::vector<COLORREF>(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[y][x] = static_cast<const DWORD*>(bits)[y * width + x] & 0xFFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return rows;
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return g > r + 50 && g > b + 50;
 }
 
 class AboutTest : public WindowTest {
@@ -153,13 +133,14 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
     EXPECT_EQ(walked, (std::vector<HWND>{Form1->CheckBox1, Form1->Label2, Form1->BitBtn1}));
 
     // "?" shows that it has the focus: the dots of a focus rectangle along its edges, on the
-    // screen (which Wine brings up to date a moment after the drawing).
+    // screen.
     auto focusDots = [] {
-        const auto picture = PictureOf(Form1->Label2);
+        Application.ProcessMessages(); // paints, and Wine puts the drawing on the screen
+        const TPicture picture = PictureOf(Form1->Label2);
         int dark = 0;
-        for (const auto& row : {picture.front(), picture.back()})
-            for (COLORREF pixel : row)
-                dark += GetRValue(pixel) < 90 && GetGValue(pixel) < 90 && GetBValue(pixel) < 90;
+        for (int y : {0, picture.Height - 1})
+            for (int x = 0; x < picture.Width; ++x)
+                dark += IsDark(picture.At(x, y));
         return dark;
     };
     EXPECT_TRUE(WaitFor([&] { return focusDots() == 0; }, 5000)) << "a focus rectangle without the focus";
@@ -392,23 +373,22 @@ TEST_F(AboutTest, OkShowsTheGreenCheckMarkLeftOfItsCaption)
         EXPECT_FALSE(GetWindowLongW(ok, GWL_STYLE) & (BS_ICON | BS_BITMAP)) << "the caption must show too";
 
         // Green: the check mark. Dark: the caption's text. Both looked for inside the
-        // button's frame and focus cue. Wine shows what was drawn on the X display a moment
-        // later, so the picture is taken again until both are there.
+        // button's frame and focus cue. Wine shows what was drawn on the X display only once
+        // the program handles its messages again, so the picture is taken until both are there.
         int green = 0, greenRight = -1, text = 0, textLeft = 0, width = 0;
+        RedrawWindow(ok, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
         WaitFor(
             [&] {
-                const auto picture = PictureOf(ok);
-                width = static_cast<int>(picture[0].size());
-                const int height = static_cast<int>(picture.size());
+                Application.ProcessMessages(); // Wine puts the drawing on the screen
+                const TPicture picture = PictureOf(ok);
+                width = picture.Width;
                 green = 0, greenRight = -1, text = 0, textLeft = width;
-                for (int y = 5; y < height - 5; ++y)
+                for (int y = 5; y < picture.Height - 5; ++y)
                     for (int x = 6; x < width - 6; ++x) {
-                        const int r = GetBValue(picture[y][x]), g = GetGValue(picture[y][x]),
-                                  b = GetRValue(picture[y][x]);
-                        if (g > r + 50 && g > b + 50) {
+                        if (IsGreen(picture.At(x, y))) {
                             ++green;
                             greenRight = std::max(greenRight, x);
-                        } else if (r < 90 && g < 90 && b < 90) {
+                        } else if (IsDark(picture.At(x, y))) {
                             ++text;
                             textLeft = std::min(textLeft, x);
                         }

@@ -40,6 +40,32 @@ std::wstring ControlText(HWND control)
     return std::wstring(text, static_cast<size_t>(length));
 }
 
+TPicture PictureOf(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    TPicture picture;
+    picture.Width = r.right - r.left;
+    picture.Height = r.bottom - r.top;
+    picture.Pixels.resize(static_cast<size_t>(picture.Width) * picture.Height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, picture.Width, -picture.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.Width, picture.Height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    for (size_t i = 0; i < picture.Pixels.size(); ++i)
+        picture.Pixels[i] = static_cast<const DWORD*>(bits)[i] & 0xFFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
 void PostClick(HWND control, int x, int y)
 {
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/Handles.h"
 
@@ -33,6 +34,17 @@ HWND FindProcessWindow(DWORD process, const wchar_t* caption, HWND except = null
 // The text of a control, asked of the control itself (GetWindowText of another process's
 // control sees only its caption).
 std::wstring ControlText(HWND control);
+
+// What a window shows on the screen now, frame included: rows top first, each pixel
+// 0x00RRGGBB. Under Wine, what a window drew reaches the screen once its program handles
+// messages again.
+struct TPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<DWORD> Pixels;
+    DWORD At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+};
+TPicture PictureOf(HWND window);
 
 // A mouse click posted to the control at (x, y), for clicks whose handler opens a modal
 // window and so would not return to a sender.

@@ -17,38 +17,19 @@ namespace {
 
 bool SaveWindow(HWND window, const std::wstring& path)
 {
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = ((width * 3 + 3) & ~3u);
-    const DWORD size = stride * height;
+    const TPicture picture = PictureOf(window);
+    BITMAPINFOHEADER header{sizeof header, picture.Width, -picture.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const DWORD size = static_cast<DWORD>(picture.Pixels.size() * sizeof(DWORD));
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfOffBits = sizeof file + sizeof header;
     file.bfSize = file.bfOffBits + size;
     bool ok = false;
     if (FILE* out = _wfopen(path.c_str(), L"wb")) {
-        ok = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-             fwrite(bits, size, 1, out) == 1;
+        ok = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&header, sizeof header, 1, out) == 1 &&
+             fwrite(picture.Pixels.data(), size, 1, out) == 1;
         fclose(out);
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return ok;
 }
 
