@@ -40,13 +40,13 @@ Loaded RunProbe(const PlantedCase& c, bool started)
     EXPECT_TRUE(CopyFileW(BesideTests(L"no_version.dll").c_str(), (folder.Path() + L"\\" + c.planted).c_str(), FALSE));
 
     wchar_t previous[1024] = L"";
-    GetEnvironmentVariableW(L"WINEDLLOVERRIDES", previous, 1024);
+    const bool wasSet = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", previous, 1024) > 0;
     std::wstring overrides = previous;
     if (c.overrides)
         overrides += std::wstring(overrides.empty() ? L"" : L";") + c.overrides;
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.c_str());
     ChildProcess process(probe, std::wstring(c.planted) + (started ? L" started" : L""), folder.Path());
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", previous);
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", wasSet ? previous : nullptr);
 
     DWORD code = 0;
     EXPECT_TRUE(process.Started());
