@@ -10,13 +10,6 @@
 
 namespace {
 
-std::wstring BesideTests(const wchar_t* name)
-{
-    wchar_t path[MAX_PATH];
-    const std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    return file.substr(0, file.find_last_of(L"\\/") + 1) + name;
-}
-
 // What zamblo_dllprobe.exe reports.
 enum Loaded : DWORD { ThePlantedCopy = 1, TheSystemCopy = 2, Nothing = 3 };
 

@@ -90,6 +90,13 @@ bool FileExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::wstring BesideTests(const wchar_t* name)
+{
+    wchar_t path[MAX_PATH];
+    const std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return file.substr(0, file.find_last_of(L"\\/") + 1) + name;
+}
+
 std::wstring WindowText(HWND window)
 {
     wchar_t text[1024];

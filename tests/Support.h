@@ -34,6 +34,8 @@ std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 std::wstring WindowText(HWND window);
+// The path of a file in the folder of the running test program.
+std::wstring BesideTests(const wchar_t* name);
 
 
 class WindowTest : public ::testing::Test {

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::wstring BesideTests(const wchar_t* name)
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
-}
-
 UniqueModule LoadAsData(const std::wstring& path)
 {
     UniqueModule module(LoadLibraryExW(path.c_str(), nullptr,
