@@ -1,0 +1,63 @@
+#!/bin/bash
+# The Wine runner from a cold start: Wine taken down, and the desktop keeper held back for a
+# few seconds, as a busy machine holds it back. A test program's list of tests, read through
+# the runner the way CMake reads it (until its output is closed), must come whole and end
+# with the program: no Wine process that the program started may keep its output open. And
+# when a program does leave a process behind that holds its output, the runner names it.
+#
+#   runner-test.sh RUNNER WINEPREFIX TEST-PROGRAM
+set -u
+runner=$1 prefix=$2 program=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+
+# The runner starts the keeper in a session of its own; here that start waits three seconds.
+mkdir "$work/bin"
+cat >"$work/bin/setsid" <<EOF
+#!/bin/sh
+touch "$work/held-back"
+sleep 3
+exec /usr/bin/setsid "\$@"
+EOF
+chmod +x "$work/bin/setsid"
+
+mkfifo "$work/output"
+cat "$work/output" >"$work/listing" &
+reader=$!
+PATH="$work/bin:$PATH" "$runner" "$program" --gtest_list_tests >"$work/output" 2>&1
+status=$?
+ended=$EPOCHREALTIME
+[[ -e "$work/held-back" ]] || fail "the runner started no desktop keeper in a session of its own"
+
+# The output must close within a few seconds of the program's end.
+for ((i = 0; i < 50; i++)); do
+    kill -0 $reader 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $reader 2>/dev/null; then
+    echo "The output is still open 5 s after the program ended, held by:"
+    for fd in $(find /proc/[0-9]*/fd -lname "$work/output" 2>/dev/null | grep -v "^/proc/$reader/"); do
+        pid=$(cut -d/ -f3 <<<"$fd")
+        echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done | sort -u
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+    fail "a Wine process kept the test program's output open"
+fi
+wait $reader
+closed=$EPOCHREALTIME
+
+echo "The program ended with $status; its output closed $(awk "BEGIN { print $closed - $ended }") s later."
+((status == 0)) || { head -20 "$work/listing"; fail "the listing ended with $status"; }
+grep -q '^LogTest\.' "$work/listing" || { head -20 "$work/listing"; fail "no test of the log in the listing"; }
+
+"$runner" cmd /c "start /b cmd /c ping -n 3 127.0.0.1 >nul" 2>&1 | cat >"$work/report"
+cat "$work/report"
+grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 'ping -n 3 127.0.0.1' ||
+    fail "the runner did not name the process left holding the output"
+echo "PASSED"
