@@ -41,13 +41,11 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 if kill -0 $reader 2>/dev/null; then
-    echo "The output is still open 5 s after the program ended, held by:"
-    for fd in $(find /proc/[0-9]*/fd -lname "$work/output" 2>/dev/null | grep -v "^/proc/$reader/"); do
-        pid=$(cut -d/ -f3 <<<"$fd")
-        echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-    done | sort -u
+    # The runner names what holds the output, in the output itself: shown once Wine is down.
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
-    fail "a Wine process kept the test program's output open"
+    wait $reader
+    grep -A20 'wine-run.sh:' "$work/listing"
+    fail "the test program's output was still open 5 s after the program ended"
 fi
 wait $reader
 closed=$EPOCHREALTIME
