@@ -3,7 +3,8 @@
 # few seconds, as a busy machine holds it back. A test program's list of tests, read through
 # the runner the way CMake reads it (until its output is closed), must come whole and end
 # with the program: no Wine process that the program started may keep its output open. And
-# when a program does leave a process behind that holds its output, the runner names it.
+# when a program does leave a process behind that holds its output, the runner names it, as
+# it says how a program that failed ended.
 #
 #   runner-test.sh RUNNER WINEPREFIX TEST-PROGRAM
 set -u
@@ -58,4 +59,10 @@ grep -q '^LogTest\.' "$work/listing" || { head -20 "$work/listing"; fail "no tes
 cat "$work/report"
 grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 'ping -n 3 127.0.0.1' ||
     fail "the runner did not name the process left holding the output"
+# A program that fails says how it ended, even when it wrote nothing.
+"$runner" cmd /c "exit 3" >"$work/report" 2>&1
+status=$?
+cat "$work/report"
+((status == 3)) || fail "the runner ended with $status for a program that ended with 3"
+grep -q 'ended with status 3' "$work/report" || fail "the runner did not say how the program ended"
 echo "PASSED"
