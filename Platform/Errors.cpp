@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "SysUtils.h"
 #include "Text.h"
 
 EError::EError(std::wstring message) : FMessage(std::move(message))
@@ -35,12 +34,12 @@ std::wstring SystemErrorText(DWORD code)
     return text;
 }
 
-void RaiseOSError(const std::wstring& context, DWORD code)
+void RaiseOSError(std::wstring_view context, DWORD code)
 {
-    throw EError(context + L": " + SystemErrorText(code));
+    throw EError(std::wstring(context) + L": " + SystemErrorText(code));
 }
 
-void RaiseLastOSError(const std::wstring& context)
+void RaiseLastOSError(std::wstring_view context)
 {
     RaiseOSError(context, GetLastError());
 }

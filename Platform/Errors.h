@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 class EError : public std::exception {
 public:
@@ -21,8 +22,8 @@ private:
 std::wstring SystemErrorText(DWORD code);
 
 // Raises EError "<context>: <system's reason>" for the given code.
-[[noreturn]] void RaiseOSError(const std::wstring& context, DWORD code);
-[[noreturn]] void RaiseLastOSError(const std::wstring& context);
+[[noreturn]] void RaiseOSError(std::wstring_view context, DWORD code);
+[[noreturn]] void RaiseLastOSError(std::wstring_view context);
 
 // The text of the exception now being handled; for use inside a catch block only.
 std::wstring CurrentExceptionText();

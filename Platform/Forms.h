@@ -1,6 +1,6 @@
 #pragma once
-// A small component library over Win32: the application object, forms created from dialog
-// resources, controls, actions bound to them and a periodic ticker. Every call from Win32
+// Forms and the application: a window made from a dialog resource, shown alone or modally,
+// and the object that makes the forms and runs the message loop. Every call from Win32
 // into the program's handlers passes TApplication::HandleException, so no C++ exception
 // ever crosses a window procedure.
 #include <windows.h>
@@ -10,174 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-
-class TObject {
-public:
-    TObject() = default;
-    TObject(const TObject&) = delete;
-    TObject& operator=(const TObject&) = delete;
-    virtual ~TObject() = default;
-};
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-class TForm;
-class TAction;
-
-enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-
-enum TModalResult : int { mrNone = 0, mrOK = IDOK, mrCancel = IDCANCEL };
-
-// A control of a form's dialog layout, found by its id when the form is created.
-class TControl : public TObject {
-public:
-    TControl(TForm& owner, int id);
-    ~TControl() override;
-
-    HWND Handle() const { return FHandle; }
-    operator HWND() const { return FHandle; }
-    int Id() const { return FId; }
-
-    virtual std::wstring Caption() const;
-    virtual void SetCaption(const std::wstring& text);
-    bool Enabled() const;
-    void SetEnabled(bool value);
-    bool Checked() const;
-    void SetChecked(bool value);
-
-    // A font of the control's own, derived from the form's font.
-    void SetFont(int characterHeight, bool bold = false, bool underline = false);
-    void SetAnchors(unsigned anchors) { FAnchors = anchors; }
-    // Fits the width to the caption in the control's font, keeping the anchored edge.
-    void AutoSize();
-    // Drawn in the system's hyperlink colour, with a hand cursor over it (labels).
-    void SetHotTrack(bool value) { FHotTrack = value; }
-    bool HotTrack() const { return FHotTrack; }
-    // A small picture at the left of a button's caption, from an icon resource of the
-    // program (the check mark of an OK button).
-    void SetGlyph(const wchar_t* iconName, int size = 16);
-    // What a screen reader calls the control, when its caption does not say (a symbol, a
-    // control without one), and the key that does the same as the control.
-    void SetAccessibleName(std::wstring name, std::wstring shortcut = L"");
-    virtual std::wstring AccessibleName() const { return FAccessibleName; }
-    // Clicking the control sets the form's modal result to this value (when not mrNone).
-    void SetModalResult(TModalResult value) { FModalResult = value; }
-
-    // The action whose caption, enabled and checked state the control shows, and which a
-    // click of the control executes.
-    void SetAction(TAction& action);
-    TAction* Action() const { return FAction; }
-
-    TNotifyEvent OnClick;
-
-protected:
-    TForm& FOwner;
-
-private:
-    friend class TForm;
-    void Attach(HWND handle);
-    void Click();
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                         DWORD_PTR self);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void Realign(int clientWidth, int clientHeight);
-
-    HWND FHandle = nullptr;
-    int FId;
-    TAction* FAction = nullptr;
-    unsigned FAnchors = akLeft | akTop;
-    TModalResult FModalResult = mrNone;
-    bool FHotTrack = false;
-    bool FTabStopLabel = false;
-    RECT FBounds{};  // as laid out, in client coordinates
-    SIZE FClient{};  // the form's client size at that time
-    UniqueFont FFont;
-    std::wstring FAccessibleName;
-    std::wstring FShortcut;
-};
-
-using TButton = TControl;
-using TCheckBox = TControl;
-using TLabel = TControl;
-using TMemo = TControl;
-
-// A link drawn by the SysLink control: its caption is the plain text, the control shows it
-// as one link. Clicked by mouse or by Enter when focused. A screen reader reads its caption.
-class TLinkLabel : public TControl {
-public:
-    using TControl::TControl;
-    std::wstring Caption() const override;
-    void SetCaption(const std::wstring& text) override;
-    std::wstring AccessibleName() const override { return Caption(); }
-};
-
-// The colour links are drawn in.
-COLORREF LinkColor();
-
-class TActionList : public TObject {
-public:
-    std::vector<TAction*> Actions;
-};
-
-class TAction : public TObject {
-public:
-    TAction(TActionList& list, std::wstring caption);
-
-    const std::wstring& Caption() const { return FCaption; }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool value);
-    bool Checked() const { return FChecked; }
-    void SetChecked(bool value);
-
-    // Runs OnExecute once when the action is enabled; false when it did not run.
-    bool Execute();
-
-    TNotifyEvent OnExecute;
-
-private:
-    friend class TControl;
-    void Update(TControl& client) const;
-
-    std::wstring FCaption;
-    bool FEnabled = true;
-    bool FChecked = false;
-    std::vector<TControl*> FClients;
-};
-
-// A periodic tick over SetTimer, delivered through the message loop.
-class TTicker : public TObject {
-public:
-    TTicker(TForm& owner, UINT interval);
-    ~TTicker() override;
-
-    UINT Interval() const { return FInterval; }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool value);
-    UINT_PTR TimerId() const { return FTimerId; }
-
-    TNotifyEvent OnTimer;
-
-private:
-    friend class TForm;
-    void Apply();
-
-    TForm& FOwner;
-    UINT FInterval;
-    bool FEnabled = false;
-    UINT_PTR FTimerId;
-};
+#include "Classes.h"
+#include "Controls.h"
 
 enum TFormStyle { fsNormal, fsSystemStayOnTop };
 
 // A window made from the dialog resource named after its class in upper case.
-class TForm : public TObject {
+class TForm : public TWinControl {
 public:
     explicit TForm(const std::wstring& className);
     ~TForm() override;
-
-    HWND Handle() const { return FHandle; }
-    operator HWND() const { return FHandle; }
 
     std::wstring Caption() const;
     bool Visible() const;
@@ -208,19 +50,16 @@ protected:
 
 private:
     friend class TApplication;
-    friend class TControl;
-    friend class TTicker;
 
     void CreateHandle();
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     TControl* FindControl(int id) const;
+    // Runs the control's click, then sets the modal result the control stands for.
+    void ClickControl(TControl& control);
     void Close();
 
     std::wstring FResourceName;
-    HWND FHandle = nullptr;
-    std::vector<TControl*> FControls;
-    std::vector<TTicker*> FTickers;
     TControl* FActiveControl = nullptr;
     TFormStyle FFormStyle = fsNormal;
     TModalResult FModalResult = mrNone;

@@ -90,19 +90,20 @@ std::wstring DateTimeToStr(const SYSTEMTIME& time)
     return FormatPart(time, true) + L" " + FormatPart(time, false);
 }
 
-std::wstring IntToStr(long long value)
+void RestrictDllSearch()
 {
-    wchar_t digits[24];
-    wchar_t* first = std::end(digits);
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    do {
-        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (value < 0)
-        *--first = L'-';
-    return std::wstring(first, std::end(digits));
+    // Every DLL loaded from now on, by the program or by a system library on its behalf,
+    // comes from the system folder, never from the program's own folder (often the
+    // browser's downloads) or the current one, where a file of a DLL's name may have been
+    // planted. Vista and an unpatched 7 lack the call; there at least the current directory
+    // leaves the search.
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories)
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    else
+        SetDllDirectoryW(L"");
 }
 
 void Randomize()

@@ -1,7 +1,8 @@
 #pragma once
-// Runtime services the program uses: the tick counter, the local clock and its text,
-// the random generator and the opener of web addresses. Each goes through a hook that
-// tests replace, so that time-dependent behaviour is checked exactly and without waiting.
+// Runtime services the program uses: the tick counter, the local clock and its text, the
+// random generator, the opener of web addresses and the DLL search. All but the last go
+// through a hook that tests replace, so that time-dependent behaviour is checked exactly
+// and without waiting.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,9 +16,6 @@ SYSTEMTIME Now();
 // The user's short date, one space, the user's long time, in the locale of FormatLocale.
 std::wstring DateTimeToStr(const SYSTEMTIME& time);
 
-// Decimal text of an integer; the program's own, so that no printf comes along.
-std::wstring IntToStr(long long value);
-
 // Seeds the random generator from the clock.
 void Randomize();
 // A uniform random integer in [0, range).
@@ -25,6 +23,9 @@ int Random(int range);
 
 // Opens a web address or a document in the program the user chose for it.
 bool OpenDocument(const std::wstring& address);
+
+// Makes the system folder the only place DLLs are loaded from, for the whole process.
+void RestrictDllSearch();
 
 namespace Hooks {
 extern std::function<std::uint64_t()> TickCount64;

@@ -2,19 +2,39 @@
 
 #include <windows.h>
 
-#include "Errors.h"
+#include <climits>
+#include <iterator>
+
+namespace {
+
+// The system converts at most INT_MAX units in a call, into at most as many, and that is
+// all that can make these conversions fail: without flags, what has no equivalent becomes
+// U+FFFD. A longer text would have its length wrap, and be cut without a word. It is
+// refused the way the standard strings refuse a length they cannot hold.
+[[noreturn]] void TooLong()
+{
+    std::__throw_length_error("Текст слишком длинный для перекодировки");
+}
+
+int Length(size_t size)
+{
+    if (size > INT_MAX)
+        TooLong();
+    return static_cast<int>(size);
+}
+
+} // namespace
 
 std::string ToUtf8(std::wstring_view text)
 {
     if (text.empty())
         return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
+    const int length = Length(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
-        RaiseLastOSError(L"UTF-8");
+        TooLong();
     std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
     return result;
 }
 
@@ -22,11 +42,26 @@ std::wstring ToUtf16(std::string_view text)
 {
     if (text.empty())
         return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = Length(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
     if (size <= 0)
-        RaiseLastOSError(L"UTF-16");
+        TooLong();
     std::wstring result(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
     return result;
+}
+
+std::wstring IntToStr(long long value)
+{
+    wchar_t digits[24];
+    wchar_t* first = std::end(digits);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        *--first = L'-';
+    return std::wstring(first, std::end(digits));
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Platform/SysUtils.h"
+#include "Platform/Text.h"
 
 TAboutForm* AboutForm = nullptr;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Classes.h"
+#include "Platform/Controls.h"
 #include "Platform/Forms.h"
 #include "resource.h"
 #include "uAppVersion.h"

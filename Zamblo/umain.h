@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/ActnList.h"
+#include "Platform/Classes.h"
+#include "Platform/Controls.h"
 #include "Platform/Forms.h"
+#include "Platform/Ticker.h"
 #include "resource.h"
 
 class TForm1 : public TForm {

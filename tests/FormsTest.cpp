@@ -1,6 +1,7 @@
 // The component layer's promises: layouts are required, and errors in handlers are
 // reported without stopping the program.
 #include "Platform/Errors.h"
+#include "Platform/Text.h"
 #include "Support.h"
 #include "umain.h"
 

@@ -1,4 +1,5 @@
 // The main window as a person uses it: buttons, keyboard, display, stay-on-top, resizing.
+#include "Platform/Controls.h"
 #include "Support.h"
 #include "umain.h"
 

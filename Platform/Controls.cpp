@@ -1,0 +1,244 @@
+#include "Controls.h"
+
+#include <commctrl.h>
+
+#include "Accessible.h"
+#include "Errors.h"
+
+// --- TControl -------------------------------------------------------------------------
+
+TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
+{
+    owner.FControls.push_back(this);
+}
+
+TControl::~TControl()
+{
+    // The window outlives its control object.
+    if (FHandle)
+        RemoveWindowSubclass(FHandle, SubclassProc, 0);
+}
+
+void TControl::Attach(HWND handle)
+{
+    FHandle = handle;
+    SetWindowSubclass(handle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    wchar_t kind[8];
+    FTabStopLabel = (GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP) && GetClassNameW(handle, kind, 8) &&
+                    lstrcmpiW(kind, L"Static") == 0;
+    GetWindowRect(handle, &FBounds);
+    MapWindowPoints(nullptr, FOwner.FHandle, reinterpret_cast<POINT*>(&FBounds), 2);
+    RECT client{};
+    GetClientRect(FOwner.FHandle, &client);
+    FClient = {client.right, client.bottom};
+    if (FAction)
+        ShowAction();
+}
+
+std::wstring TControl::Caption() const
+{
+    const int length = GetWindowTextLengthW(FHandle);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(FHandle, text.data(), length + 1)));
+    return text;
+}
+
+void TControl::SetCaption(const std::wstring& text) { SetWindowTextW(FHandle, text.c_str()); }
+
+bool TControl::Enabled() const { return IsWindowEnabled(FHandle) != FALSE; }
+
+void TControl::SetEnabled(bool value) { EnableWindow(FHandle, value ? TRUE : FALSE); }
+
+bool TControl::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TControl::SetChecked(bool value)
+{
+    SendMessageW(FHandle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TControl::SetFont(int characterHeight, bool bold, bool underline)
+{
+    auto current = reinterpret_cast<HFONT>(SendMessageW(FOwner.FHandle, WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (!current || !GetObjectW(current, sizeof font, &font))
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = -characterHeight;
+    font.lfWidth = 0;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    UniqueFont created(CreateFontIndirectW(&font));
+    if (!created)
+        RaiseLastOSError(L"Шрифт");
+    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
+    FFont = std::move(created);
+}
+
+void TControl::AutoSize()
+{
+    const std::wstring text = Caption();
+    HDC dc = GetDC(FHandle);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(FHandle, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(FHandle, dc);
+
+    const int width = size.cx + 2;
+    if ((FAnchors & akRight) && !(FAnchors & akLeft))
+        FBounds.left = FBounds.right - width;
+    else
+        FBounds.right = FBounds.left + width;
+    SetWindowPos(FHandle, nullptr, FBounds.left, FBounds.top, width, FBounds.bottom - FBounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetAccessibleName(std::wstring name, std::wstring shortcut)
+{
+    FAccessibleName = std::move(name);
+    FShortcut = std::move(shortcut);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self)
+{
+    try {
+        if (const LRESULT result = reinterpret_cast<TControl*>(self)->HandleMessage(message, wParam, lParam))
+            return result;
+    } catch (...) {
+        if (ApplicationHandleException)
+            ApplicationHandleException();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// 0 where the control's own window procedure answers.
+LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETOBJECT) {
+        const std::wstring name = AccessibleName();
+        return name.empty() ? 0 : NamedAccessibleObject(FHandle, wParam, lParam, name, FShortcut);
+    }
+
+    // A label in the Tab order (a link like "?") works from the keyboard as a button does:
+    // it shows that it has the focus, and Enter or Space clicks it.
+    if (!FTabStopLabel)
+        return 0;
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter is the label's own, not the dialog's default button's.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        return key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN ? DLGC_WANTMESSAGE | DLGC_STATIC : 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam != VK_RETURN && wParam != VK_SPACE)
+            return 0;
+        SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, STN_CLICKED), reinterpret_cast<LPARAM>(FHandle));
+        return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(FHandle, nullptr, TRUE);
+        return 0;
+    case WM_PAINT: {
+        DefSubclassProc(FHandle, message, wParam, lParam);
+        if (GetFocus() == FHandle) {
+            RECT r;
+            GetClientRect(FHandle, &r);
+            HDC dc = GetDC(FHandle);
+            DrawFocusRect(dc, &r);
+            ReleaseDC(FHandle, dc);
+        }
+        return 1; // painted; a window procedure's answer to WM_PAINT is not read
+    }
+    default:
+        return 0;
+    }
+}
+
+void TControl::SetGlyph(const wchar_t* iconName, int size)
+{
+    // Drawn by the button itself (common controls 6): picture and caption side by side,
+    // centred together, and the button keeps its visual style, default frame and focus cue.
+    // A shared icon of the program's resources: the system keeps it as long as the program.
+    auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), iconName, IMAGE_ICON, size, size, LR_SHARED));
+    if (!icon)
+        RaiseLastOSError(L"Рисунок кнопки");
+    SendMessageW(FHandle, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+}
+
+void TControl::SetAction(TBasicAction& action)
+{
+    FAction = &action;
+    action.FClients.push_back(this);
+    if (FHandle)
+        ShowAction();
+}
+
+void TControl::ShowAction()
+{
+    // The caption as it stands: a link's markup is the link's own business.
+    TControl::SetCaption(FAction->Caption());
+    SetEnabled(FAction->Enabled());
+    SetChecked(FAction->Checked());
+}
+
+void TControl::Click()
+{
+    if (FAction)
+        FAction->Execute();
+    else if (OnClick)
+        OnClick(this);
+}
+
+void TControl::Realign(int clientWidth, int clientHeight)
+{
+    const int dx = clientWidth - FClient.cx;
+    const int dy = clientHeight - FClient.cy;
+    RECT r = FBounds;
+    if (FAnchors & akRight) {
+        r.right += dx;
+        if (!(FAnchors & akLeft))
+            r.left += dx;
+    }
+    if (FAnchors & akBottom) {
+        r.bottom += dy;
+        if (!(FAnchors & akTop))
+            r.top += dy;
+    }
+    SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+COLORREF LinkColor()
+{
+    // The hyperlink colour, unless the colour scheme makes it hard to see on the dialog's
+    // face (Wine's default scheme has it light grey); then the selection colour.
+    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+    const COLORREF link = GetSysColor(COLOR_HOTLIGHT);
+    const int contrast = lightness(link) - lightness(GetSysColor(COLOR_BTNFACE));
+    return contrast * contrast >= 80 * 80 ? link : GetSysColor(COLOR_HIGHLIGHT);
+}
+
+// --- TLinkLabel -----------------------------------------------------------------------
+
+std::wstring TLinkLabel::Caption() const
+{
+    // The control may hand back its markup; the caption is the text without the tags.
+    std::wstring text = TControl::Caption();
+    std::wstring plain;
+    bool inTag = false;
+    for (wchar_t c : text) {
+        if (c == L'<')
+            inTag = true;
+        else if (c == L'>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return plain;
+}
+
+void TLinkLabel::SetCaption(const std::wstring& text)
+{
+    TControl::SetCaption(L"<a>" + text + L"</a>");
+}
