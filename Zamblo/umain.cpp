@@ -182,8 +182,9 @@ private:
 };
 
 // A write cut short (a full disk) can leave the start of a line behind, and the next entry
-// would be glued to it. The file is put back to where it ended before, provided nothing
-// lies beyond that end but what this one write could have put there.
+// would be glued to it; an entry the disk did not take is not kept either. The file is put
+// back to where it ended before, provided nothing lies beyond that end but what this one
+// write could have put there.
 void RemoveFragment(const std::wstring& name, std::int64_t end, std::size_t attempted)
 {
     UniqueFileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -216,10 +217,17 @@ void WriteToLog(const std::wstring& S)
         const AppendTurn turn(file.get());
         LARGE_INTEGER end{};
         const bool knownEnd = GetFileSizeEx(file.get(), &end);
-        DWORD written = 0;
-        const bool ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        if (!ok || written != line.size()) {
-            const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+        DWORD written = 0, error = ERROR_SUCCESS;
+        if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+            error = GetLastError();
+        else if (written != line.size())
+            error = ERROR_DISK_FULL;
+        // The entry is kept once the disk has it, not the system's cache: a power cut then
+        // cannot take it, and a failure the system would meet only when it writes the cache
+        // out (a share gone, a stick pulled, a disk failing) is reported now, not never.
+        else if (!FlushFileBuffers(file.get()))
+            error = GetLastError();
+        if (error != ERROR_SUCCESS) {
             if (knownEnd)
                 RemoveFragment(LogFile.Name, end.QuadPart, line.size());
             RaiseLogError(error);

@@ -1,7 +1,8 @@
 // The log's faults staged for real on the Linux side (tests/staged-fs.sh, run by CTest around
-// these tests): a full file system and a log that no one may write. Each time the error is
-// shown, the stopwatch has changed state, nothing written before is lost or spoilt, and once
-// the cause is gone the next entry is written whole.
+// these tests): a full file system, a log that no one may write, and a disk that fails to take
+// what was written. Each time the error is shown, the stopwatch has changed state, nothing
+// written before is lost or spoilt, and once the cause is gone the next entry is written
+// whole. And an entry is on the disk, not only in the system's cache, before Zamblo goes on.
 #include <windows.h>
 
 #include <cstdio>
@@ -135,6 +136,81 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
     EXPECT_EQ(ReadFileBytes(log), earlier + FinishLine);
+}
+
+// The log's folder seen through a file system that keeps a journal of the writes and flushes
+// to the disk that reach it (tests/flush-fs.py), and fails every flush while told to.
+class StagedFlush : public StagedFault {
+protected:
+    const std::wstring Folder = Staged + L"\\flushed";
+    const std::wstring Log = Folder + L"\\zamblo.log";
+    const std::wstring Journal = Staged + L"\\flush-journal";
+    const std::wstring FailFlushes = Staged + L"\\fail-flush";
+
+    void SetUp() override
+    {
+        StagedFault::SetUp();
+        if (IsSkipped())
+            return;
+        const std::string reason = ReadFileBytes(Staged + L"\\not-staged-flushed");
+        if (!reason.empty())
+            GTEST_SKIP() << "not staged: " << reason;
+        ASSERT_TRUE(SetCurrentDirectoryW(Folder.c_str()));
+    }
+    void TearDown() override
+    {
+        DeleteFileW(FailFlushes.c_str());
+        DeleteFileW(Log.c_str());
+        StagedFault::TearDown();
+    }
+
+    // What reached the log's file system since the journal was last cleared: one word for
+    // each write to the log and each flush of it to the disk.
+    std::string LogJournal()
+    {
+        std::string events, line;
+        for (char c : ReadFileBytes(Journal)) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.rfind("write zamblo.log ", 0) == 0)
+                events += "write ";
+            else if (line == "fsync zamblo.log" || line == "fsync-failed zamblo.log")
+                events += line.substr(0, line.find(' ')) + " ";
+            line.clear();
+        }
+        return events;
+    }
+    void ClearJournal() { DeleteFileW(Journal.c_str()); }
+};
+
+TEST_F(StagedFlush, EachEntryIsOnTheDiskBeforeTheStopwatchGoesOn)
+{
+    ClearJournal();
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(LogJournal(), "write fsync ") << "after Start";
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(LogJournal(), "write fsync write fsync ") << "after Stop";
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(ReadFileBytes(Log), "15.12.2026 14:05:33: Started\r\n" + FinishLine);
+}
+
+TEST_F(StagedFlush, AFailedFlushIsReportedAndTheLogKeptAsItWas)
+{
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n15.12.2026 9:00:05: Finished after 00:00:05.0\r\n";
+    WriteFileBytes(Log, earlier);
+    WriteFileBytes(FailFlushes, "");
+    ClearJournal();
+
+    StartFailsVisibly();
+    EXPECT_EQ(LogJournal(), "write fsync-failed ") << "the entry was not flushed";
+    EXPECT_EQ(ReadFileBytes(Log), earlier);
+
+    ASSERT_TRUE(DeleteFileW(FailFlushes.c_str()));
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(Log), earlier + FinishLine);
 }
 
 } // namespace
