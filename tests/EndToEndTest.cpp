@@ -3,6 +3,7 @@
 
 #include "Platform/Text.h"
 #include "Outside.h"
+#include "ProgramUnderTest.h"
 #include "Support.h"
 #include "resource.h"
 
@@ -11,8 +12,8 @@ namespace {
 // The real program, started in the folder.
 ChildProcess Zamblo(const ScratchDirectory& folder)
 {
-    ChildProcess program(ZAMBLO_EXE, L"", folder.Path());
-    EXPECT_TRUE(program.Started()) << "cannot start " << ToUtf8(ZAMBLO_EXE);
+    ChildProcess program(ProgramUnderTest(), L"", folder.Path());
+    EXPECT_TRUE(program.Started()) << "cannot start " << ToUtf8(ProgramUnderTest());
     return program;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
+#include "ProgramUnderTest.h"
 #include "Support.h"
 #include "uAppVersion.h"
 
@@ -21,9 +22,9 @@ class ExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Image = ReadFileBytes(ZAMBLO_EXE);
+        Image = ReadFileBytes(ProgramUnderTest());
         ASSERT_FALSE(Image.empty()) << "zamblo.exe of this build is missing";
-        Module.reset(LoadLibraryExW(ZAMBLO_EXE, nullptr,
+        Module.reset(LoadLibraryExW(ProgramUnderTest().c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
         ASSERT_NE(Module, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "Platform/Errors.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
+#include "ProgramUnderTest.h"
 #include "Support.h"
 #include "uAppVersion.h"
 
@@ -41,7 +42,7 @@ TEST_P(VersionOfModule, GivesTheFileVersionInFull)
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, VersionOfModule,
-    ::testing::Values(ModuleCase{"Program", ZAMBLO_EXE, {1, 0, 0, 4}},
+    ::testing::Values(ModuleCase{"Program", ProgramUnderTest(), {1, 0, 0, 4}},
                       ModuleCase{"PartsAboveNine", BesideTests(L"big_version.dll"), {2, 10, 300, 4000}}),
     [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 
