@@ -4,7 +4,7 @@
 # the runner the way CMake reads it (until its output is closed), must come whole and end
 # with the program: no Wine process that the program started may keep its output open. And
 # when a program does leave a process behind that holds its output, the runner names it, as
-# it says how a program that failed ended.
+# it says how a program that failed ended, a program killed from outside included.
 #
 #   runner-test.sh RUNNER WINEPREFIX TEST-PROGRAM
 set -u
@@ -65,4 +65,25 @@ status=$?
 cat "$work/report"
 ((status == 3)) || fail "the runner ended with $status for a program that ended with 3"
 grep -q 'ended with status 3' "$work/report" || fail "the runner did not say how the program ended"
+
+# A program that dies without ending (killed from outside, as when its Wine or emulator goes)
+# fails, in either width: it must not pass with status 0. It runs its tests over and over
+# until it is killed, once it runs them; Wine's start.exe, which would wait for it, is spared.
+"$runner" "$program" --gtest_repeat=-1 --gtest_filter=LogTest.* >"$work/report" 2>&1 &
+run=$!
+killed=
+for ((i = 0; i < 600 && !killed; i++)); do
+    sleep 0.1
+    grep -q '^\[ RUN' "$work/report" || continue
+    for pid in $(pgrep -f -- '--gtest_repeat=-1'); do
+        [[ $(readlink /proc/$pid/exe) == */bash || $(tr "\0" " " </proc/$pid/cmdline) == start.exe* ]] && continue
+        kill -KILL $pid 2>/dev/null && killed=$pid
+    done
+done
+[[ -n "$killed" ]] || fail "the test program ran no test within a minute"
+wait $run
+status=$?
+tail -3 "$work/report"
+((status != 0)) || fail "a test program that was killed passed"
+grep -q 'ended with status 137' "$work/report" || fail "the runner did not say the program was killed"
 echo "PASSED"
