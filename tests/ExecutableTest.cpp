@@ -83,6 +83,13 @@ TEST_F(ExecutableTest, IsAHardenedGuiProgramForItsProcessorImportingOnlyDllsTheS
     EXPECT_EQ(nt.FileHeader.Machine, expected.machine);
     EXPECT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
     EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    // Windows Vista, the oldest it runs on: an older Windows refuses it in plain words rather
+    // than missing an entry point, and Vista and later treat it as a program of their own time
+    // (not a legacy one with legacy frame metrics).
+    EXPECT_EQ(nt.OptionalHeader.MajorOperatingSystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorOperatingSystemVersion, 0);
+    EXPECT_EQ(nt.OptionalHeader.MajorSubsystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorSubsystemVersion, 0);
 
     // Loaded at a random address (with the relocations that takes), data never executed.
     EXPECT_EQ(nt.OptionalHeader.DllCharacteristics & expected.characteristics, expected.characteristics)
