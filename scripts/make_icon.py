@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, a stopwatch, as a 50 x 64 pixel, 32 bits per pixel .ico.
+"""Draws the program's icon, a stopwatch, as a 50 x 64 pixel, 32 bits per pixel .ico, the image
+stored compressed as PNG (which Windows reads from Vista on: 1 KiB instead of 13).
 
 Usage: make_icon.py OUTPUT.ico
 The picture is computed here point by point (4 x 4 samples a pixel for smooth edges), so
@@ -8,6 +9,7 @@ nothing but Python is needed to redraw it.
 import math
 import struct
 import sys
+import zlib
 
 W, H = 50, 64
 CX, CY, R = 25.0, 38.5, 22.5  # the watch's body
@@ -93,6 +95,21 @@ def ico(rows):
     return directory + entry + image
 
 
+def png_ico(rows):
+    """A .ico file with the one 32-bit image stored as a PNG file (RGBA, 8 bits a channel)."""
+    H, W = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + b"".join(bytes(pixel) for pixel in row) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    image = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
+             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", W, H, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + entry + image
+
+
 if __name__ == "__main__":
     with open(sys.argv[1], "wb") as out:
-        out.write(ico(render()))
+        out.write(png_ico(render()))

@@ -194,8 +194,56 @@ TEST_F(ExecutableTest, CarriesTheIconAndBothLayouts)
     EXPECT_EQ(static_cast<unsigned char>(group[6]), 50);
     EXPECT_EQ(static_cast<unsigned char>(group[7]), 64);
     EXPECT_EQ(static_cast<unsigned char>(group[12]), 32); // bits per pixel
+    // The image is kept as a PNG file of the same 50 x 64 pixels, 8 bits each for red, green,
+    // blue and transparency.
+    WORD id = 0;
+    std::memcpy(&id, group.data() + 6 + 12, sizeof id);
+    const std::string png = Resource(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+    ASSERT_GE(png.size(), 8u + 25u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x32\0\0\0\x40", 8)); // 50 x 64
+    EXPECT_EQ(png.substr(24, 2), std::string("\x08\x06", 2));            // RGBA, 8 bits
     EXPECT_FALSE(Resource(L"TFORM1", MAKEINTRESOURCEW(5)).empty());
     EXPECT_FALSE(Resource(L"TABOUTFORM", MAKEINTRESOURCEW(5)).empty());
+}
+
+// The icon as Windows draws it from the executable: the stopwatch in its own colours, and
+// what lies behind it where it is transparent.
+TEST_F(ExecutableTest, TheIconDrawsTheStopwatch)
+{
+    const auto icon = static_cast<HICON>(LoadImageW(Module.get(), L"MAINICON", IMAGE_ICON, 50, 64, 0));
+    ASSERT_NE(icon, nullptr) << "the icon cannot be read";
+    const COLORREF behind = RGB(255, 0, 255);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, 50, -64, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(behind);
+    RECT all{0, 0, 50, 64};
+    FillRect(dc, &all, brush);
+    EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, 50, 64, 0, nullptr, DI_NORMAL));
+    GdiFlush();
+    auto at = [&](int x, int y) {
+        const DWORD pixel = static_cast<const DWORD*>(bits)[y * 50 + x];
+        return RGB(GetBValue(pixel), GetGValue(pixel), GetRValue(pixel));
+    };
+    const struct {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } points[] = {{0, 0, behind, "a corner"},        {49, 63, behind, "the other corner"},
+                  {25, 48, RGB(250, 250, 246), "the face"}, {25, 60, RGB(70, 78, 92), "the rim"},
+                  {25, 5, RGB(70, 78, 92), "the crown"},    {30, 34, RGB(200, 30, 30), "the hand"}};
+    for (const auto& point : points)
+        EXPECT_EQ(at(point.x, point.y), point.colour) << point.what << std::hex << " at " << point.x << "," << point.y;
+    SelectObject(dc, previous);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyIcon(icon);
 }
 
 } // namespace

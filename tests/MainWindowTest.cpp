@@ -1,4 +1,5 @@
 // The main window as a person uses it: buttons, keyboard, display, stay-on-top, resizing.
+#include "Outside.h"
 #include "Platform/Controls.h"
 #include "Support.h"
 #include "umain.h"
@@ -23,6 +24,24 @@ TEST_F(MainWindowTest, StartsIdleWithZeroDisplay)
     EXPECT_FALSE(Form1->Ticker1.Enabled());
     EXPECT_EQ(Form1->Ticker1.Interval(), 100u);
     EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
+}
+
+// The caption shows the program's icon, the stopwatch, read from its compressed image: the red
+// of its hand is there, left of the caption's text, in the caption's blue.
+TEST_F(MainWindowTest, ShowsTheStopwatchInItsCaption)
+{
+    EXPECT_NE(SendMessageW(*Form1, WM_GETICON, ICON_BIG, 0), 0);
+    ASSERT_NE(SendMessageW(*Form1, WM_GETICON, ICON_SMALL, 0), 0);
+    RedrawWindow(*Form1, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const TPicture picture = PictureOf(*Form1);
+    int red = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const DWORD pixel = picture.At(x, y); // 0x00RRGGBB
+            if ((pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 90 && (pixel & 0xFF) < 90)
+                ++red;
+        }
+    EXPECT_GT(red, 0) << "no stopwatch hand in the caption";
 }
 
 TEST_F(MainWindowTest, StartAndStopSwapWhichButtonIsEnabled)
