@@ -22,7 +22,7 @@ build() {
 case "${1:-}" in
 run)
     install_packages
-    build win32 --target zamblo
+    build win32 --target product
     if [[ -z "${DISPLAY:-}" ]]; then
         echo "Built build/win32/zamblo.exe, the product." >&2
         echo "There is no X display (DISPLAY is not set), so Zamblo cannot be shown here." >&2
@@ -37,8 +37,8 @@ run)
     ;;
 test)
     install_packages
-    build win32 --target all release
-    build win64 --target all release
+    build win32
+    build win64
     # Both suites at once, each with its own X display, Wine prefix and desktop: the 32-bit
     # run proves the product, the 64-bit run the second archive.
     declare -A pid title=([win32]="the 32-bit product" [win64]="the 64-bit build")
