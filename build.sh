@@ -81,7 +81,7 @@ bench)
     build win32
     build win64
     exe=build/win32/zamblo.exe
-    echo "32-bit zamblo.exe: $(stat -c %s "$exe") bytes ($(( ($(stat -c %s "$exe") + 1023) / 1024 )) KiB; budget 192 KiB)"
+    echo "32-bit zamblo.exe: $(stat -c %s "$exe") bytes ($(( ($(stat -c %s "$exe") + 1023) / 1024 )) KiB; budget 120 KiB)"
     echo "  imports: $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
     echo "  largest contributors, in bytes (linker map):"
     python3 scripts/largest.py build/win32/zamblo.map 8

@@ -4,9 +4,10 @@
 //
 //   zamblo_bench.exe ZAMBLO.EXE FLOOR.EXE BARE.EXE [ROUNDS] [--emulated]
 //
-// start-up to the main window shown and painted; CPU time while counting; peak working set
-// while counting; and how far the display is from the time measured from outside. Prints
-// medians over ROUNDS runs (default 5); with --emulated (32-bit code under qemu) ratios only.
+// start-up to the main window shown and painted (at least 30 runs of each); CPU time while
+// counting; peak working set while counting; and how far the display is from the time measured
+// from outside. Prints medians (over ROUNDS runs for the long figures, default 5); with
+// --emulated (32-bit code under qemu) ratios only.
 #include <windows.h>
 #include <psapi.h>
 
@@ -36,11 +37,19 @@ double Seconds()
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-double Median(std::vector<double> values)
+// The value below which the share q of the values lies (0.5: the median), between neighbours.
+double Quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double at = q * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+double Median(const std::vector<double>& values)
+{
+    return Quantile(values, 0.5);
 }
 
 class Child {
@@ -193,21 +202,35 @@ int wmain(int argc, wchar_t** argv)
     const double countingSeconds = 30;
     std::vector<double> startup[3], cpu[3], memory[3], memoryAbout;
 
-    // One warm-up start of each, not counted (the first start also fills Wine's caches);
-    // then the three take turns at going first.
-    for (int round = -1; round < 2 * rounds; ++round) {
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (turn + std::max(round, 0)) % 3;
+    // Start-up, a fraction of a second a run and the figure that swings most with the machine's
+    // state, gets a larger sample: one warm-up start of each, not counted (the first start also
+    // fills Wine's caches), then at least 30 of each in turn: Zamblo, floor, bare, Zamblo, ...
+    // Each turn's ratio compares three starts made within a second of each other.
+    const int startupRuns = std::max(30, 2 * rounds);
+    std::vector<double> toFloor;
+    for (int run = -1; run < startupRuns; ++run) {
+        for (int which : {Zamblo, Floor, Bare}) {
             Child child(exes[which], L"", Captions[which]);
-            if (round >= 0)
+            if (run >= 0)
                 startup[which].push_back(child.Startup);
         }
+        if (run >= 0)
+            toFloor.push_back(startup[Zamblo].back() / std::max(startup[Floor].back(), 1e-3));
     }
     double medians[3];
     for (int which : {Zamblo, Floor, Bare})
         medians[which] = Median(startup[which]);
-    wprintf(L"start-up, process start to main window shown and painted (median of %d):\n", 2 * rounds);
-    PrintFigures(medians, L"s", ratiosOnly, 1.10);
+    wprintf(L"start-up, process start to main window shown and painted (median of %d, middle half in brackets):\n",
+            startupRuns);
+    if (!ratiosOnly)
+        for (int which : {Zamblo, Floor, Bare})
+            wprintf(L"  %ls %.3f s [%.3f-%.3f]\n", Names[which], medians[which], Quantile(startup[which], 0.25),
+                    Quantile(startup[which], 0.75));
+    const double ratio = Median(toFloor);
+    wprintf(L"  ratio to the floor, turn by turn %.3f [%.3f-%.3f] (target at most 1.10%ls); of the medians %.3f, "
+            L"to the bare window %.2f\n",
+            ratio, Quantile(toFloor, 0.25), Quantile(toFloor, 0.75), ratio <= 1.10 ? L", met" : L", MISSED",
+            medians[Zamblo] / std::max(medians[Floor], 1e-3), medians[Zamblo] / std::max(medians[Bare], 1e-3));
     fflush(stdout);
 
     // Counting: Zamblo with its stopwatch running, the floor writing its display, the bare

@@ -30,7 +30,12 @@ def contributors(lines):
             continue
         pending = None
         if not section.startswith(".debug"):
-            sizes[source.split("/")[-1]] += int(size, 16)
+            source = source.split("/")[-1]
+            # Whole-program optimisation compiles the program's own code into temporary objects
+            # with made-up names.
+            if re.match(r"^cc\w+\.ltrans\d+\.ltrans\.o$", source):
+                source = "the program's own code and static data (optimised whole)"
+            sizes[source] += int(size, 16)
     return sizes
 
 
