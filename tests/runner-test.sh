@@ -4,7 +4,8 @@
 # the runner the way CMake reads it (until its output is closed), must come whole and end
 # with the program: no Wine process that the program started may keep its output open. And
 # when a program does leave a process behind that holds its output, the runner names it, as
-# it says how a program that failed ended, a program killed from outside included.
+# it says how a program that failed ended, a program killed from outside included, and how a
+# keeper that could not bring the desktop up ended.
 #
 #   runner-test.sh RUNNER WINEPREFIX TEST-PROGRAM
 set -u
@@ -15,8 +16,13 @@ fail() {
     echo "FAILED: $*"
     exit 1
 }
+# Takes this prefix's Wine down, and waits until its desktop keeper is gone too.
+take_wine_down() {
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+    flock "$prefix/.keeper.lock" true
+}
 
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+take_wine_down
 
 # The runner starts the keeper in a session of its own; here that start waits three seconds.
 mkdir "$work/bin"
@@ -43,7 +49,7 @@ for ((i = 0; i < 50; i++)); do
 done
 if kill -0 $reader 2>/dev/null; then
     # The runner names what holds the output, in the output itself: shown once Wine is down.
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+    take_wine_down
     wait $reader
     grep -A20 'wine-run.sh:' "$work/listing"
     fail "the test program's output was still open 5 s after the program ended"
@@ -86,4 +92,21 @@ status=$?
 tail -3 "$work/report"
 ((status != 0)) || fail "a test program that was killed passed"
 grep -q 'ended with status 137' "$work/report" || fail "the runner did not say the program was killed"
+
+# A keeper that cannot say the desktop is up (here: its ready mark is to go to a folder that
+# does not exist) is reported with its status and its own words.
+take_wine_down
+cat >"$work/bin/setsid" <<EOF
+#!/bin/bash
+exec /usr/bin/setsid "\${@:1:\$#-1}" "Z:$work/no-such-folder/ready"
+EOF
+PATH="$work/bin:$PATH" "$runner" "$program" --gtest_list_tests >"$work/report" 2>&1
+status=$?
+cat "$work/report"
+((status != 0)) || fail "the runner went on without a desktop"
+grep -q 'the desktop keeper ended with status [1-9]' "$work/report" ||
+    fail "the runner did not say how the keeper ended"
+grep -q 'zamblo_desktop: writing the ready mark failed, system error 3' "$work/report" ||
+    fail "the runner did not show what the keeper said"
+take_wine_down
 echo "PASSED"
