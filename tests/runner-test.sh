@@ -65,6 +65,12 @@ grep -q '^LogTest\.' "$work/listing" || { head -20 "$work/listing"; fail "no tes
 cat "$work/report"
 grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 'ping -n 3 127.0.0.1' ||
     fail "the runner did not name the process left holding the output"
+# Every Wine process runs without address randomisation, the program's children too: with it,
+# a process's heap may cover the page that Wine maps at a fixed address, and it dies unstarted.
+personality=$("$runner" cmd /c "start /wait /b cmd /c type Z:\\proc\\self\\personality" 2>&1 | tr -d '\r\n')
+echo "The personality of a program's child: $personality"
+[[ $personality =~ ^[0-9a-f]{8}$ ]] && (((0x$personality & 0x40000) != 0)) ||
+    fail "a program's child runs with address randomisation (personality $personality)"
 # A program that fails says how it ended, even when it wrote nothing.
 "$runner" cmd /c "exit 3" >"$work/report" 2>&1
 status=$?
