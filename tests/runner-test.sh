@@ -81,6 +81,11 @@ grep -q 'ended with status 3' "$work/report" || fail "the runner did not say how
 # A program that dies without ending (killed from outside, as when its Wine or emulator goes)
 # fails, in either width: it must not pass with status 0. It runs its tests over and over
 # until it is killed, once it runs them; Wine's start.exe, which would wait for it, is spared.
+# Only this prefix's program is killed: the other width's suite runs this test too, maybe at
+# this very moment (here a stand-in for its program, which must be left alone).
+WINEPREFIX="$work/other-prefix" bash -c 'exec -a "zamblo_tests.exe --gtest_repeat=-1" sleep 120' \
+    </dev/null >/dev/null 2>&1 &
+other=$!
 "$runner" "$program" --gtest_repeat=-1 --gtest_filter=LogTest.* >"$work/report" 2>&1 &
 run=$!
 killed=
@@ -88,11 +93,15 @@ for ((i = 0; i < 600 && !killed; i++)); do
     sleep 0.1
     grep -q '^\[ RUN' "$work/report" || continue
     for pid in $(pgrep -f -- '--gtest_repeat=-1'); do
+        grep -qsxF "WINEPREFIX=$prefix" --null-data /proc/$pid/environ || continue
         [[ $(readlink /proc/$pid/exe) == */bash || $(tr "\0" " " </proc/$pid/cmdline) == start.exe* ]] && continue
         kill -KILL $pid 2>/dev/null && killed=$pid
     done
 done
-[[ -n "$killed" ]] || fail "the test program ran no test within a minute"
+kill $other 2>/dev/null
+wait $other
+(($? == 143)) || fail "the test killed a program of another prefix"
+[[ -n "$killed" ]] || { cat "$work/report"; fail "the test program ran no test within a minute"; }
 wait $run
 status=$?
 tail -3 "$work/report"
