@@ -73,12 +73,6 @@ TAboutForm::TAboutForm() : TForm(L"TAboutForm")
 
 void TAboutForm::FormCreate(TObject*)
 {
-    BitBtn1.SetGlyph(L"OKGLYPH");
-    PrevBtn.SetFont(25);
-    NextBtn.SetFont(25);
-    Label3.AutoSize();
-    Label5.AutoSize();
-
     // The carousel is prepared first: every draw relies on its counters, whatever happens
     // to the version record below.
     ShowCounters.assign(std::size(Words), 0);
@@ -95,8 +89,20 @@ void TAboutForm::FormCreate(TObject*)
     Label1.SetCaption(L"Замбло " + MajorNum + L"." + MinorNum + L"." + RevisionNum + L"." + BuildNum);
 }
 
+void TAboutForm::SetLooks()
+{
+    BitBtn1.SetGlyph(L"OKGLYPH");
+    PrevBtn.SetFont(25);
+    NextBtn.SetFont(25);
+    Label3.AutoSize();
+    Label5.AutoSize();
+    FLooksSet = true;
+}
+
 void TAboutForm::FormShow(TObject*)
 {
+    if (!FLooksSet)
+        SetLooks();
     History.clear();
     HistoryPointer = -1;
     ShowNext();

@@ -32,6 +32,12 @@ public:
     void PrevBtnClick(TObject* Sender);
     // Steps forward: through the maxims already drawn in this opening, then a new draw.
     void ShowNext();
+
+private:
+    // The check mark, the arrows' size and the links fitted to their text: set on the first
+    // showing, since at start-up nobody sees them and the main window would wait for them.
+    void SetLooks();
+    bool FLooksSet = false;
 };
 
 extern TAboutForm* AboutForm;

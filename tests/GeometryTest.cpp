@@ -78,6 +78,9 @@ TEST_F(GeometryTest, WindowsAndControlsMatchThePixelTables)
         {"NextBtn", [] { return AboutForm->NextBtn.Handle(); }, Check::Box, 472, 168, 30, 105},
         {"BitBtn1 (OK)", [] { return AboutForm->BitBtn1.Handle(); }, Check::Box, 168, 288, 180, 38},
     };
+    // Measured as the user sees them: the About window open, which is when its links are
+    // fitted to their text.
+    AboutForm->Show();
     for (const Expected& item : table) {
         HWND window = item.window();
         RECT r;
@@ -106,6 +109,7 @@ TEST_F(GeometryTest, WindowsAndControlsMatchThePixelTables)
             break;
         }
     }
+    AboutForm->Hide();
 }
 
 } // namespace
