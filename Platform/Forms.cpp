@@ -42,12 +42,22 @@ void TForm::CreateHandle()
     if (!CreateDialogParamW(Application.Instance(), FResourceName.c_str(), nullptr, DialogProc,
                             reinterpret_cast<LPARAM>(this)))
         RaiseLastOSError(L"Окно «" + FResourceName + L"»");
+}
+
+void TForm::PrepareFirstShowing()
+{
     // A layout's position is where the window's frame stands, but the dialog manager puts
     // the client area there (after fitting it onto the monitor). The frame moves to that
     // point, whatever the thickness of the frame and the caption on this system.
     POINT stored{0, 0};
     ClientToScreen(FHandle, &stored);
     SetWindowPos(FHandle, nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), L"MAINICON", IMAGE_ICON, 0, 0,
+                                                  LR_DEFAULTSIZE | LR_SHARED))) {
+        SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    FShownBefore = true;
 }
 
 INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -88,11 +98,6 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 throw EError(L"В форме «" + FResourceName + L"» нет элемента " +
                              IntToStr(control->Id()));
             control->Attach(handle);
-        }
-        if (auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), L"MAINICON",
-                                                      IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
-            SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-            SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
         }
         for (TTicker* ticker : FTickers)
             ticker->Apply();
@@ -191,6 +196,8 @@ void TForm::Show()
         SetForegroundWindow(FHandle);
         return;
     }
+    if (!FShownBefore)
+        PrepareFirstShowing();
     FormShow(this);
     ShowWindow(FHandle, SW_SHOW);
     SetForegroundWindow(FHandle);

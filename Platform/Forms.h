@@ -52,6 +52,9 @@ private:
     friend class TApplication;
 
     void CreateHandle();
+    // What only a window on the screen needs, done when the form is first shown: a form
+    // created hidden (the About window) then costs the program's start-up nothing for it.
+    void PrepareFirstShowing();
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     TControl* FindControl(int id) const;
@@ -64,6 +67,7 @@ private:
     TFormStyle FFormStyle = fsNormal;
     TModalResult FModalResult = mrNone;
     bool FModal = false;
+    bool FShownBefore = false;
 };
 
 class TApplication {
