@@ -57,7 +57,6 @@ void TForm::PrepareFirstShowing()
         SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
-    FShownBefore = true;
 }
 
 INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -199,6 +198,7 @@ void TForm::Show()
     if (!FShownBefore)
         PrepareFirstShowing();
     FormShow(this);
+    FShownBefore = true;
     ShowWindow(FHandle, SW_SHOW);
     SetForegroundWindow(FHandle);
     // Like a dialog opened afresh, the form starts with its active control, or else the

@@ -43,6 +43,8 @@ public:
     void KeepFocusOn(TControl& control);
 
 protected:
+    // Whether the form has been shown before; in FormShow, false on its first showing.
+    bool ShownBefore() const { return FShownBefore; }
     virtual void FormCreate(TObject* /*Sender*/) {}
     virtual void FormShow(TObject* /*Sender*/) {}
     // Sees every key pressed in the form before its controls do; true when handled.

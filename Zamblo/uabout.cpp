@@ -96,12 +96,11 @@ void TAboutForm::SetLooks()
     NextBtn.SetFont(25);
     Label3.AutoSize();
     Label5.AutoSize();
-    FLooksSet = true;
 }
 
 void TAboutForm::FormShow(TObject*)
 {
-    if (!FLooksSet)
+    if (!ShownBefore())
         SetLooks();
     History.clear();
     HistoryPointer = -1;

@@ -37,7 +37,6 @@ private:
     // The check mark, the arrows' size and the links fitted to their text: set on the first
     // showing, since at start-up nobody sees them and the main window would wait for them.
     void SetLooks();
-    bool FLooksSet = false;
 };
 
 extern TAboutForm* AboutForm;
