@@ -4,23 +4,35 @@
 
 namespace {
 
-// The accessibility library is no known DLL: it is loaded from the system folder, and only
-// once something asks.
+// The accessibility library, and the automation library for the strings it hands out, are
+// loaded from the system folder, and only once something asks: a program started without
+// a screen reader never pays for them (the automation library brings COM with it).
 struct OleAcc {
     decltype(&CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
     decltype(&LresultFromObject) lresultFromObject = nullptr;
+    decltype(&SysAllocStringLen) sysAllocStringLen = nullptr;
 
     OleAcc()
     {
         HMODULE library = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!library)
+        HMODULE automation = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!library || !automation)
             return;
         createStdAccessibleObject = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
             reinterpret_cast<void*>(GetProcAddress(library, "CreateStdAccessibleObject")));
         lresultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(
             reinterpret_cast<void*>(GetProcAddress(library, "LresultFromObject")));
+        sysAllocStringLen = reinterpret_cast<decltype(&SysAllocStringLen)>(
+            reinterpret_cast<void*>(GetProcAddress(automation, "SysAllocStringLen")));
     }
+    bool Loaded() const { return createStdAccessibleObject && lresultFromObject && sysAllocStringLen; }
 };
+
+const OleAcc& Libraries()
+{
+    static const OleAcc libraries;
+    return libraries;
+}
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -28,7 +40,7 @@ HRESULT Text(const std::wstring& text, BSTR* out)
 {
     if (!out)
         return E_INVALIDARG;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    *out = Libraries().sysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -170,8 +182,8 @@ LRESULT NamedAccessibleObject(HWND control, WPARAM wParam, LPARAM objectId, cons
 {
     if (static_cast<LONG>(objectId) != OBJID_CLIENT)
         return 0;
-    static const OleAcc oleacc;
-    if (!oleacc.createStdAccessibleObject || !oleacc.lresultFromObject)
+    const OleAcc& oleacc = Libraries();
+    if (!oleacc.Loaded())
         return 0;
     IAccessible* standard = nullptr;
     if (FAILED(oleacc.createStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),

@@ -1,11 +1,9 @@
 // What a screen reader is told about each control, and the order it reads them in.
-#include <windows.h>
-#include <oleacc.h>
-
 #include <algorithm>
 #include <cwctype>
 
 #include "Platform/Text.h"
+#include "ScreenReader.h"
 #include "Support.h"
 #include "uabout.h"
 #include "umain.h"
@@ -18,31 +16,6 @@ struct Spoken {
     const wchar_t* name;
     const wchar_t* shortcut; // nullptr: none asked of it
 };
-
-// The name and shortcut that Active Accessibility gives for the control's client object.
-std::pair<std::wstring, std::wstring> AskScreenReader(HWND control)
-{
-    IAccessible* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))) ||
-        !object)
-        return {L"<no object>", L""};
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    auto text = [](HRESULT result, BSTR value) {
-        std::wstring out = SUCCEEDED(result) && value ? std::wstring(value, SysStringLen(value)) : L"";
-        SysFreeString(value);
-        return out;
-    };
-    BSTR name = nullptr, shortcut = nullptr;
-    const HRESULT named = object->get_accName(self, &name);
-    const HRESULT shortcutGiven = object->get_accKeyboardShortcut(self, &shortcut);
-    std::pair<std::wstring, std::wstring> answer{text(named, name), text(shortcutGiven, shortcut)};
-    object->Release();
-    return answer;
-}
 
 using AccessibilityTest = WindowTest;
 

@@ -4,6 +4,7 @@
 #include "Platform/Text.h"
 #include "Outside.h"
 #include "ProgramUnderTest.h"
+#include "ScreenReader.h"
 #include "Support.h"
 #include "resource.h"
 
@@ -134,6 +135,35 @@ TEST(EndToEnd, TheAboutWindowFromOutside)
     const std::string log = ReadFileBytes(folder.Path() + L"\\zamblo.log");
     EXPECT_NE(log.find(": Started\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": Finished after "), std::string::npos) << log;
+}
+
+// The program loads what it answers screen readers with only when one asks; asked from
+// outside, as a screen reader does, the real program names its symbol controls in words.
+TEST(EndToEnd, AScreenReaderHearsTheRealProgramsNames)
+{
+    // A screen reader lives in a COM apartment of its own.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    struct Uninitialize {
+        ~Uninitialize() { CoUninitialize(); }
+    } uninitialize;
+    ScratchDirectory folder;
+    ChildProcess zamblo = Zamblo(folder);
+    HWND main = zamblo.Window(L"Замбло");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(AskScreenReader(GetDlgItem(main, IDC_LABEL2)), std::make_pair(std::wstring(L"О программе (F1)"), std::wstring(L"F1")));
+    EXPECT_EQ(AskScreenReader(GetDlgItem(main, IDC_BITBTN1)).first, L"Старт");
+
+    PostClick(GetDlgItem(main, IDC_LABEL2));
+    HWND about = zamblo.Window(L"О программе");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_PREVBTN)).first, L"Предыдущая мысль");
+    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_ABOUT_LABEL3)).first, L"https://ru.wikipedia.org/wiki/Секундомер");
+
+    SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(zamblo.Exited(&code));
+    EXPECT_EQ(code, 0u);
 }
 
 } // namespace
