@@ -15,17 +15,17 @@ TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
 TControl::~TControl()
 {
     // The window outlives its control object.
-    if (FHandle)
+    if (FSubclassed)
         RemoveWindowSubclass(FHandle, SubclassProc, 0);
 }
 
 void TControl::Attach(HWND handle)
 {
     FHandle = handle;
-    SetWindowSubclass(handle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     wchar_t kind[8];
     FTabStopLabel = (GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP) && GetClassNameW(handle, kind, 8) &&
                     lstrcmpiW(kind, L"Static") == 0;
+    SubclassIfNeeded();
     GetWindowRect(handle, &FBounds);
     MapWindowPoints(nullptr, FOwner.FHandle, reinterpret_cast<POINT*>(&FBounds), 2);
     RECT client{};
@@ -97,6 +97,17 @@ void TControl::SetAccessibleName(std::wstring name, std::wstring shortcut)
 {
     FAccessibleName = std::move(name);
     FShortcut = std::move(shortcut);
+    if (FHandle)
+        SubclassIfNeeded();
+}
+
+void TControl::SubclassIfNeeded()
+{
+    // Only a control with messages of its own to answer (below) sees its messages first:
+    // every message to a subclassed control takes a detour, painting included.
+    if (FSubclassed || (!FTabStopLabel && AccessibleName().empty()))
+        return;
+    FSubclassed = SetWindowSubclass(FHandle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

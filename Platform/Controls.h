@@ -62,6 +62,7 @@ private:
     friend class TForm;
     void Attach(HWND handle);
     void ShowAction();
+    void SubclassIfNeeded();
     void Click();
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self);
@@ -75,6 +76,7 @@ private:
     TModalResult FModalResult = mrNone;
     bool FHotTrack = false;
     bool FTabStopLabel = false;
+    bool FSubclassed = false;
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
     UniqueFont FFont;

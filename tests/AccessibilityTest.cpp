@@ -53,6 +53,15 @@ TEST_F(AccessibilityTest, EveryControlIsNamedInWordsNotSymbolsOrMarkup)
     }
 }
 
+// Only controls with a name of their own take their messages first; a name given once the
+// window is made is heard all the same.
+TEST_F(AccessibilityTest, ANameGivenLaterIsHeardToo)
+{
+    ASSERT_EQ(AskScreenReader(Form1->BitBtn1).first, L"Старт");
+    Form1->BitBtn1.SetAccessibleName(L"Запустить секундомер", L"Пробел");
+    EXPECT_EQ(AskScreenReader(Form1->BitBtn1), std::make_pair(std::wstring(L"Запустить секундомер"), std::wstring(L"Пробел")));
+}
+
 TEST_F(AccessibilityTest, WindowOrderIsReadingOrder)
 {
     // Top to bottom, left to right, each heading before what it names.
