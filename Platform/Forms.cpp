@@ -101,6 +101,12 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         for (TTicker* ticker : FTickers)
             ticker->Apply();
         FormCreate(this);
+        // The focus goes to the active control now, not to the first of the Tab order, so
+        // that showing the form finds it in place.
+        if (FActiveControl && FActiveControl->Enabled()) {
+            SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FActiveControl->Handle()), TRUE);
+            return FALSE;
+        }
         return TRUE;
     }
     case WM_COMMAND: {
@@ -205,7 +211,7 @@ void TForm::Show()
     // first control of its tab order.
     HWND first = FActiveControl && IsWindowEnabled(*FActiveControl) ? FActiveControl->Handle()
                                                                      : GetNextDlgTabItem(FHandle, nullptr, FALSE);
-    if (first)
+    if (first && first != GetFocus())
         SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
