@@ -15,7 +15,7 @@ TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
 TControl::~TControl()
 {
     // The window outlives its control object.
-    if (FSubclassed)
+    if (FHandle)
         RemoveWindowSubclass(FHandle, SubclassProc, 0);
 }
 
@@ -105,9 +105,8 @@ void TControl::SubclassIfNeeded()
 {
     // Only a control with messages of its own to answer (below) sees its messages first:
     // every message to a subclassed control takes a detour, painting included.
-    if (FSubclassed || (!FTabStopLabel && AccessibleName().empty()))
-        return;
-    FSubclassed = SetWindowSubclass(FHandle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    if (FTabStopLabel || !AccessibleName().empty())
+        SetWindowSubclass(FHandle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

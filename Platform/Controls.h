@@ -76,7 +76,6 @@ private:
     TModalResult FModalResult = mrNone;
     bool FHotTrack = false;
     bool FTabStopLabel = false;
-    bool FSubclassed = false;
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
     UniqueFont FFont;

@@ -101,10 +101,9 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         for (TTicker* ticker : FTickers)
             ticker->Apply();
         FormCreate(this);
-        // The focus goes to the active control now, not to the first of the Tab order, so
-        // that showing the form finds it in place.
-        if (FActiveControl && FActiveControl->Enabled()) {
-            SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FActiveControl->Handle()), TRUE);
+        // The focus is set now, where showing the form will look for it.
+        if (HWND first = FirstFocus()) {
+            SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
             return FALSE;
         }
         return TRUE;
@@ -207,12 +206,17 @@ void TForm::Show()
     FShownBefore = true;
     ShowWindow(FHandle, SW_SHOW);
     SetForegroundWindow(FHandle);
-    // Like a dialog opened afresh, the form starts with its active control, or else the
-    // first control of its tab order.
-    HWND first = FActiveControl && IsWindowEnabled(*FActiveControl) ? FActiveControl->Handle()
-                                                                     : GetNextDlgTabItem(FHandle, nullptr, FALSE);
+    HWND first = FirstFocus();
     if (first && first != GetFocus())
         SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
+HWND TForm::FirstFocus() const
+{
+    // Like a dialog opened afresh, the form starts with its active control, or else the
+    // first control of its tab order.
+    return FActiveControl && FActiveControl->Enabled() ? FActiveControl->Handle()
+                                                       : GetNextDlgTabItem(FHandle, nullptr, FALSE);
 }
 
 void TForm::Hide() { ShowWindow(FHandle, SW_HIDE); }

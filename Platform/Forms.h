@@ -57,6 +57,8 @@ private:
     // What only a window on the screen needs, done when the form is first shown: a form
     // created hidden (the About window) then costs the program's start-up nothing for it.
     void PrepareFirstShowing();
+    // The control that has the focus when the form opens.
+    HWND FirstFocus() const;
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     TControl* FindControl(int id) const;

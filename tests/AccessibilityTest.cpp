@@ -59,7 +59,8 @@ TEST_F(AccessibilityTest, ANameGivenLaterIsHeardToo)
 {
     ASSERT_EQ(AskScreenReader(Form1->BitBtn1).first, L"Старт");
     Form1->BitBtn1.SetAccessibleName(L"Запустить секундомер", L"Пробел");
-    EXPECT_EQ(AskScreenReader(Form1->BitBtn1), std::make_pair(std::wstring(L"Запустить секундомер"), std::wstring(L"Пробел")));
+    EXPECT_EQ(AskScreenReader(Form1->BitBtn1),
+              std::make_pair(std::wstring(L"Запустить секундомер"), std::wstring(L"Пробел")));
 }
 
 TEST_F(AccessibilityTest, WindowOrderIsReadingOrder)

@@ -150,14 +150,16 @@ TEST(EndToEnd, AScreenReaderHearsTheRealProgramsNames)
     ChildProcess zamblo = Zamblo(folder);
     HWND main = zamblo.Window(L"Замбло");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(AskScreenReader(GetDlgItem(main, IDC_LABEL2)), std::make_pair(std::wstring(L"О программе (F1)"), std::wstring(L"F1")));
+    EXPECT_EQ(AskScreenReader(GetDlgItem(main, IDC_LABEL2)),
+              std::make_pair(std::wstring(L"О программе (F1)"), std::wstring(L"F1")));
     EXPECT_EQ(AskScreenReader(GetDlgItem(main, IDC_BITBTN1)).first, L"Старт");
 
     PostClick(GetDlgItem(main, IDC_LABEL2));
     HWND about = zamblo.Window(L"О программе");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_PREVBTN)).first, L"Предыдущая мысль");
-    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_ABOUT_LABEL3)).first, L"https://ru.wikipedia.org/wiki/Секундомер");
+    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_ABOUT_LABEL3)).first,
+              L"https://ru.wikipedia.org/wiki/Секундомер");
 
     SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
     SendMessageW(main, WM_CLOSE, 0, 0);
