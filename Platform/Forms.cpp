@@ -301,6 +301,11 @@ void TApplication::Initialize()
 
 void TApplication::DispatchOne(MSG& message)
 {
+    // A key held down repeats its key-down (bit 30: it was down before), and the dialog
+    // manager clicks the focused button at every key-down of Enter: a press held a moment
+    // too long would start, stop, start... One press is one click.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && (message.lParam & (1 << 30)))
+        return;
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root) {
         for (const auto& form : FForms) {

@@ -201,6 +201,30 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
     EXPECT_TRUE(Errors.empty());
 }
 
+// Enter held on "?": the first key-down opens the About window, and the repeats, which reach
+// its OK button now, do not close it again.
+TEST_F(AboutTest, HoldingEnterOnHelpOpensItOnce)
+{
+    SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
+    bool stayedOpen = false;
+    Steps.assign({[&] {
+                      for (int repeat = 0; repeat < 6; ++repeat)
+                          PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x401C0001);
+                  },
+                  [&] {
+                      stayedOpen = AboutForm->Visible();
+                      if (stayedOpen) // let go, and press again: OK
+                          PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+                  }});
+    SetTimer(nullptr, 0, 0, RunStep);
+    PostMessageW(Form1->Label2, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    Application.ProcessMessages();
+    EXPECT_TRUE(stayedOpen) << "a repeat of Enter clicked OK";
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_FALSE(AboutForm->Visible());
+    EXPECT_EQ(AboutForm->ModalResult(), mrOK);
+}
+
 struct Closer {
     const char* name;
     std::function<void()> close;

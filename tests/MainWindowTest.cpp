@@ -77,6 +77,28 @@ TEST_F(MainWindowTest, SpaceStartsAndStopsWithoutTheMouse)
     EXPECT_EQ(ReadFileBytes(L"zamblo.log").size() > 0, true);
 }
 
+// A key held down repeats its key-down, each repeat marked as such (bit 30: the key was down
+// before), and each reaches whichever control has the focus by then.
+TEST_F(MainWindowTest, HoldingEnterStartsOrStopsOnceAPress)
+{
+    auto holdEnter = [] {
+        for (int keyDown = 0; keyDown < 7; ++keyDown) {
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, keyDown == 0 ? 0x001C0001 : 0x401C0001);
+            Application.ProcessMessages();
+        }
+        PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC01C0001);
+        Application.ProcessMessages();
+    };
+    holdEnter();
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+    EXPECT_EQ(GetFocus(), Form1->BitBtn2.Handle());
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    holdEnter();
+    EXPECT_FALSE(Form1->Ticker1.Enabled());
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
+              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+}
+
 TEST_F(MainWindowTest, TicksShowTheTimeSinceStart)
 {
     SetTicks(7'000'000);
