@@ -150,8 +150,8 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_TIMER:
         for (TTicker* ticker : FTickers)
-            if (ticker->TimerId() == wParam && ticker->Enabled() && ticker->OnTimer)
-                ticker->OnTimer(ticker);
+            if (ticker->TimerId() == wParam)
+                ticker->Tick();
         return TRUE;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)

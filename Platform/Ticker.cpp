@@ -29,9 +29,37 @@ void TTicker::Apply()
     if (!FOwner.FHandle)
         return;
     if (FEnabled) {
-        if (!SetTimer(FOwner.FHandle, FTimerId, FInterval, nullptr))
-            RaiseLastOSError(L"Таймер");
+        Arm(FInterval);
     } else {
         KillTimer(FOwner.FHandle, FTimerId);
+        FArmed = 0;
     }
+}
+
+void TTicker::Arm(UINT period)
+{
+    // Setting the timer again replaces it: its period counts from now.
+    if (!SetTimer(FOwner.FHandle, FTimerId, period, nullptr))
+        RaiseLastOSError(L"Таймер");
+    FArmed = period;
+}
+
+void TTicker::NextTickIn(UINT due)
+{
+    if (!FEnabled || !FOwner.FHandle)
+        return;
+    Arm(due);
+    FMoved = true;
+}
+
+void TTicker::Tick()
+{
+    // A tick already queued when the ticker was stopped is dropped.
+    if (!FEnabled)
+        return;
+    FMoved = false;
+    if (OnTimer)
+        OnTimer(this);
+    if (FEnabled && !FMoved && FArmed != FInterval)
+        Arm(FInterval);
 }

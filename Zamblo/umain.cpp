@@ -48,6 +48,7 @@ void TForm1::GetTime()
     // display itself wraps after 49.7 days.
     const std::uint32_t Ticks =
         static_cast<std::uint32_t>(TickCount64() - static_cast<std::uint64_t>(StartTime));
+    FTicks = Ticks;
     Sec10 = static_cast<std::int32_t>((Ticks / 100) % 10);
     Sec = static_cast<std::int32_t>((Ticks / 1000) % 60);
     Min = static_cast<std::int32_t>((Ticks / 60000) % 60);
@@ -111,6 +112,11 @@ void TForm1::Ticker1Tick(TObject*)
 {
     GetTime();
     Label1.SetCaption(TimeToString());
+    // Windows serves timers on its clock tick (15.6 ms, unless some program asks for finer),
+    // so a steady 100 ms ticker fires every 109 ms or so, and the display would skip a tenth
+    // about once a second. Each tick asks for the next just after the next tenth begins: the
+    // display changes once a tenth, in step with the elapsed time.
+    Ticker1.NextTickIn(100 - FTicks % 100 + 1);
 }
 
 void TForm1::Label2Click(TObject*)

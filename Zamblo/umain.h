@@ -32,6 +32,8 @@ public:
     std::int32_t Min = 0;
     std::int32_t Sec = 0;
     std::int32_t Sec10 = 0;
+    // The elapsed milliseconds (modulo 2^32) that the last GetTime read.
+    std::uint32_t FTicks = 0;
 
     void GetTime();
     std::wstring TimeToString() const;

@@ -1,6 +1,9 @@
 // The main window as a person uses it: buttons, keyboard, display, stay-on-top, resizing.
+#include <cmath>
+
 #include "Outside.h"
 #include "Platform/Controls.h"
+#include "Platform/Text.h"
 #include "Support.h"
 #include "umain.h"
 
@@ -131,6 +134,43 @@ TEST_F(MainWindowTest, StopFreezesTheLastTickUntilTheNextStart)
     FireTick();
     EXPECT_EQ(WindowText(Form1->Label1), L"00:00:00.1");
 }
+
+// The system's timer as a model: a tick comes at the first beat of the system's clock at or
+// after the time the ticker was set for, and `late` milliseconds after that; the tick counter
+// reads the time of that beat.
+struct TimerModel {
+    const char* name;
+    double beat;
+    double late;
+};
+
+class TenthsTest : public WindowTest, public ::testing::WithParamInterface<TimerModel> {};
+
+TEST_P(TenthsTest, EachTickShowsTheNextTenthNoneSkippedNoneTwice)
+{
+    const TimerModel& timer = GetParam();
+    const std::uint64_t start = 7'000'003;
+    SetTicks(start);
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(Form1->Ticker1.Armed(), 100u);
+    double now = static_cast<double>(start);
+    for (int tick = 1; tick <= 600; ++tick) {
+        now = std::ceil((now + Form1->Ticker1.Armed()) / timer.beat) * timer.beat + timer.late;
+        SetTicks(static_cast<std::uint64_t>(now));
+        FireTick();
+        const std::wstring text = WindowText(Form1->Label1);
+        const int tenths = _wtoi(text.c_str() + 3) * 600 + _wtoi(text.c_str() + 6) * 10 + _wtoi(text.c_str() + 9);
+        ASSERT_EQ(tenths, tick) << ToUtf8(text) << " at tick " << tick << ", " << now - start << " ms after Start";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, TenthsTest,
+    ::testing::Values(TimerModel{"WindowsClock", 15.625, 0},     // Windows' own clock tick
+                      TimerModel{"WindowsClockBusy", 15.625, 7}, // ...and a busy message loop
+                      TimerModel{"FinerClock", 1, 0},            // a program asked for 1 ms
+                      TimerModel{"LateBy9", 1, 9}),              // every tick 9 ms late: 109 ms apart
+    [](const ::testing::TestParamInfo<TimerModel>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, StayOnTopFlipsOncePerClick)
 {
