@@ -43,7 +43,46 @@ std::wstring TControl::Caption() const
     return text;
 }
 
-void TControl::SetCaption(const std::wstring& text) { SetWindowTextW(FHandle, text.c_str()); }
+void TControl::SetCaption(const std::wstring& text)
+{
+    // Digits are all of one width in the dialog fonts, so a caption that keeps its length
+    // (a running time) keeps its width.
+    if (FShrinkToFit && text.size() != FFittedLength) {
+        FFittedLength = text.size();
+        FitFont(text);
+    }
+    SetWindowTextW(FHandle, text.c_str());
+}
+
+void TControl::FitFont(const std::wstring& text)
+{
+    if (!FFont)
+        return;
+    RECT client{};
+    GetClientRect(FHandle, &client);
+    HDC dc = GetDC(FHandle);
+    auto width = [&](HFONT font) {
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, previous);
+        return size.cx;
+    };
+    HFONT chosen = FFont.get();
+    UniqueFont smaller;
+    LOGFONTW font = FLogFont;
+    while (width(chosen) > client.right && font.lfHeight < -1) {
+        ++font.lfHeight; // a pixel smaller
+        UniqueFont next(CreateFontIndirectW(&font));
+        if (!next)
+            break;
+        smaller = std::move(next);
+        chosen = smaller.get();
+    }
+    ReleaseDC(FHandle, dc);
+    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+    FFittedFont = std::move(smaller);
+}
 
 bool TControl::Enabled() const { return IsWindowEnabled(FHandle) != FALSE; }
 
@@ -66,12 +105,15 @@ void TControl::SetFont(int characterHeight, bool bold, bool underline)
     font.lfWidth = 0;
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfUnderline = underline ? TRUE : FALSE;
-    font.lfQuality = CLEARTYPE_QUALITY;
+    font.lfQuality = DEFAULT_QUALITY; // smoothed as the user chose
     UniqueFont created(CreateFontIndirectW(&font));
     if (!created)
         RaiseLastOSError(L"Шрифт");
     SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
     FFont = std::move(created);
+    FFittedFont.reset();
+    FFittedLength = 0;
+    FLogFont = font;
 }
 
 void TControl::AutoSize()

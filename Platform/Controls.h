@@ -32,6 +32,9 @@ public:
 
     // A font of the control's own, derived from the form's font.
     void SetFont(int characterHeight, bool bold = false, bool underline = false);
+    // With a font of its own: the font becomes only as much smaller as a caption needs to
+    // fit the control's width, and its own size again once a caption fits (labels).
+    void SetShrinkToFit(bool value) { FShrinkToFit = value; }
     void SetAnchors(unsigned anchors) { FAnchors = anchors; }
     // Fits the width to the caption in the control's font, keeping the anchored edge.
     void AutoSize();
@@ -63,6 +66,7 @@ private:
     void Attach(HWND handle);
     void ShowAction();
     void SubclassIfNeeded();
+    void FitFont(const std::wstring& text);
     void Click();
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self);
@@ -76,9 +80,13 @@ private:
     TModalResult FModalResult = mrNone;
     bool FHotTrack = false;
     bool FTabStopLabel = false;
+    bool FShrinkToFit = false;
+    std::size_t FFittedLength = 0; // of the caption the font was last fitted to
     RECT FBounds{};  // as laid out, in client coordinates
     SIZE FClient{};  // the form's client size at that time
+    LOGFONTW FLogFont{};
     UniqueFont FFont;
+    UniqueFont FFittedFont; // a smaller one, while the caption needs it
     std::wstring FAccessibleName;
     std::wstring FShortcut;
 };

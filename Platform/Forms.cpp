@@ -153,6 +153,11 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (ticker->TimerId() == wParam)
                 ticker->Tick();
         return TRUE;
+    case WM_SYSCOLORCHANGE:
+        // The common controls keep the colours they draw with, until told.
+        for (TControl* control : FControls)
+            SendMessageW(control->Handle(), message, wParam, lParam);
+        return FALSE;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
             for (TControl* control : FControls)

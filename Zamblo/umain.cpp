@@ -17,6 +17,7 @@ TForm1::TForm1() : TForm(L"TForm1")
     BitBtn2.SetAction(StopAction);
     CheckBox1.SetAction(OnTopAction);
     Label1.SetAnchors(akTop | akLeft | akRight);
+    Label1.SetShrinkToFit(true); // from 100 hours on, the time is wider than the window
     Label2.SetHotTrack(true);
     Label2.SetAccessibleName(L"О программе (F1)", L"F1");
     SetActiveControl(BitBtn1);

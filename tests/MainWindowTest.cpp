@@ -1,8 +1,12 @@
 // The main window as a person uses it: buttons, keyboard, display, stay-on-top, resizing.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cmath>
 
 #include "Outside.h"
 #include "Platform/Controls.h"
+#include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "Support.h"
 #include "umain.h"
@@ -214,6 +218,28 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheDisplay)
     }
 }
 
+// Notes each control that is told of a new colour scheme.
+LRESULT CALLBACK NoteColourChange(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR told)
+{
+    if (message == WM_SYSCOLORCHANGE)
+        reinterpret_cast<std::vector<HWND>*>(told)->push_back(control);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+// The common controls take up a new colour scheme (high contrast, say) only when told: the
+// window passes the news on to each of its controls.
+TEST_F(MainWindowTest, AColourSchemeChangeReachesEveryControl)
+{
+    const std::vector<HWND> controls{Form1->BitBtn1, Form1->BitBtn2, Form1->Label1, Form1->CheckBox1, Form1->Label2};
+    std::vector<HWND> told;
+    for (HWND control : controls)
+        SetWindowSubclass(control, NoteColourChange, 1, reinterpret_cast<DWORD_PTR>(&told));
+    SendMessageW(*Form1, WM_SYSCOLORCHANGE, 0, 0);
+    for (HWND control : controls)
+        RemoveWindowSubclass(control, NoteColourChange, 1);
+    EXPECT_EQ(told, controls);
+}
+
 TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
 {
     LOGFONTW font{};
@@ -235,6 +261,68 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
     ReleaseDC(Form1->Label1, dc);
 }
 
+// The width of the text in the font, in pixels.
+int TextWidth(HWND control, HFONT font, const std::wstring& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+struct LongTime {
+    const char* name;
+    std::uint64_t elapsed;
+    const wchar_t* text;
+};
+
+class LongTimeTest : public WindowTest, public ::testing::WithParamInterface<LongTime> {};
+
+// In the window as it opens, the whole time is shown: in the 67-pixel font while it fits, else
+// in the largest that fits; at the next Start the font is its own size again.
+TEST_P(LongTimeTest, IsShownWholeInTheLargestFontThatFits)
+{
+    const std::wstring text = GetParam().text;
+    SetTicks(1'000);
+    Click(Form1->BitBtn1);
+    SetTicks(1'000 + GetParam().elapsed);
+    FireTick();
+    ASSERT_EQ(WindowText(Form1->Label1), text);
+
+    RECT label;
+    GetClientRect(Form1->Label1, &label);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
+    LOGFONTW logFont{};
+    ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+    const int width = TextWidth(Form1->Label1, font, text);
+    printf("%s: %d px wide in a %ld-pixel font, of %ld\n", ToUtf8(text).c_str(), width, -logFont.lfHeight, label.right);
+    EXPECT_LE(width, label.right) << "cut off";
+    EXPECT_GE(-logFont.lfHeight, 50);
+    if (logFont.lfHeight != -67) {
+        --logFont.lfHeight; // a pixel larger
+        const UniqueFont larger(CreateFontIndirectW(&logFont));
+        EXPECT_GT(TextWidth(Form1->Label1, larger.get(), text), label.right) << "smaller than it needs to be";
+    }
+
+    Click(Form1->BitBtn2);
+    SetTicks(9'000'000);
+    Click(Form1->BitBtn1);
+    SetTicks(9'000'100);
+    FireTick();
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0)), sizeof logFont,
+                           &logFont));
+    EXPECT_EQ(logFont.lfHeight, -67) << "not grown back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hours, LongTimeTest,
+                         ::testing::Values(LongTime{"Under100", 359'999'900, L"99:59:59.9"},
+                                           LongTime{"Over100", 443'045'600, L"123:04:05.6"},
+                                           LongTime{"Largest", 4'294'967'295, L"1193:02:47.2"}),
+                         [](const ::testing::TestParamInfo<LongTime>& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
@@ -242,6 +330,7 @@ TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
     LOGFONTW logFont{};
     GetObjectW(font, sizeof logFont, &logFont);
     EXPECT_EQ(logFont.lfHeight, -67);
+    EXPECT_EQ(logFont.lfQuality, DEFAULT_QUALITY) << "smoothed otherwise than the user chose";
 
     HDC dc = GetDC(Form1->Label1);
     HGDIOBJ previous = SelectObject(dc, font);
