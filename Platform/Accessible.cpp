@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include "SysUtils.h"
+
 namespace {
 
 // The accessibility library, and the automation library for the strings it hands out, are
@@ -14,8 +16,8 @@ struct OleAcc {
 
     OleAcc()
     {
-        HMODULE library = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        HMODULE automation = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE library = LoadSystemLibrary(L"oleacc.dll");
+        HMODULE automation = LoadSystemLibrary(L"oleaut32.dll");
         if (!library || !automation)
             return;
         createStdAccessibleObject = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
@@ -44,7 +46,10 @@ HRESULT Text(const std::wstring& text, BSTR* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The standard object, answering for itself in everything but the name and the shortcut.
+// The standard object, answering for itself in everything but the name and the shortcut. It
+// is an object of its own all the same: of the interfaces it does not implement itself, it
+// hands out only those a client may ask of a control's object, from the standard one. Never
+// IMarshal: COM would then marshal the standard object in its place.
 class TNamedAccessible final : public IAccessible {
 public:
     TNamedAccessible(IAccessible* standard, std::wstring name, std::wstring shortcut)
@@ -62,7 +67,10 @@ public:
             AddRef();
             return S_OK;
         }
-        return FStandard->QueryInterface(iid, object); // IEnumVARIANT, IOleWindow
+        if (iid == __uuidof(IEnumVARIANT) || iid == __uuidof(IOleWindow))
+            return FStandard->QueryInterface(iid, object);
+        *object = nullptr;
+        return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&FReferences); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -181,6 +189,9 @@ LRESULT NamedAccessibleObject(HWND control, WPARAM wParam, LPARAM objectId, cons
                               const std::wstring& shortcut)
 {
     if (static_cast<LONG>(objectId) != OBJID_CLIENT)
+        return 0;
+    // The object goes to the screen reader through COM.
+    if (!InitializeCom())
         return 0;
     const OleAcc& oleacc = Libraries();
     if (!oleacc.Loaded())

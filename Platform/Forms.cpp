@@ -382,4 +382,5 @@ void TApplication::Terminate()
     while (!FForms.empty())
         FForms.pop_back();
     FMainForm = nullptr;
+    UninitializeCom();
 }

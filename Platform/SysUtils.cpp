@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <random>
@@ -23,18 +24,20 @@ bool SystemOpenDocument(const std::wstring& address)
 {
     // The shell is a large library that a stopwatch needs only when a link is clicked: it
     // is loaded then, and stays, as the shell may still be working in the background.
-    using ShellExecuteFunction = decltype(&ShellExecuteW);
-    static const auto shellExecute = [] {
-        HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return shell ? reinterpret_cast<ShellExecuteFunction>(
-                           reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")))
-                     : nullptr;
-    }();
+    HMODULE shell = LoadSystemLibrary(L"shell32.dll");
+    const auto shellExecute = shell ? reinterpret_cast<decltype(&ShellExecuteExW)>(
+                                          reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteExW")))
+                                    : nullptr;
     if (!shellExecute)
         return false;
-    const auto result = reinterpret_cast<INT_PTR>(
-        shellExecute(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    // The shell shows no error of its own: the caller reports it, in the program's words.
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_FLAG_NO_UI;
+    execute.lpVerb = L"open";
+    execute.lpFile = address.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    return shellExecute(&execute) != FALSE;
 }
 
 SYSTEMTIME SystemNow()
@@ -65,6 +68,8 @@ std::function<std::uint64_t()> TickCount64;
 std::function<SYSTEMTIME()> Now;
 std::function<int(int)> Random;
 std::function<bool(const std::wstring&)> OpenDocument;
+HMODULE(WINAPI* LoadLibraryEx)(const wchar_t*, HANDLE, DWORD);
+BOOL(WINAPI* SetDefaultDllDirectories)(DWORD);
 std::wstring FormatLocale;
 
 void Reset()
@@ -73,6 +78,9 @@ void Reset()
     Now = SystemNow;
     Random = SystemRandom;
     OpenDocument = SystemOpenDocument;
+    LoadLibraryEx = ::LoadLibraryExW;
+    SetDefaultDllDirectories = reinterpret_cast<decltype(SetDefaultDllDirectories)>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
     FormatLocale.clear();
 }
 
@@ -96,14 +104,59 @@ void RestrictDllSearch()
     // comes from the system folder, never from the program's own folder (often the
     // browser's downloads) or the current one, where a file of a DLL's name may have been
     // planted. Vista and an unpatched 7 lack the call; there at least the current directory
-    // leaves the search.
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-    if (setDefaultDllDirectories)
-        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // leaves the search, and the program's own loads name their files in full.
+    if (Hooks::SetDefaultDllDirectories)
+        Hooks::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     else
         SetDllDirectoryW(L"");
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name)
+{
+    if (Hooks::SetDefaultDllDirectories)
+        return Hooks::LoadLibraryEx(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Without it the loader refuses the search flags: the file by its full path, and what it
+    // imports looked for beside it first.
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (!length || length >= MAX_PATH)
+        return nullptr;
+    return Hooks::LoadLibraryEx((std::wstring(folder, length) + L"\\" + name).c_str(), nullptr,
+                                LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+namespace {
+// Whether this thread's COM is ours to take down at exit, or there at all.
+enum class TCom { NotYet, Ours, Others, Missing } ComState = TCom::NotYet;
+} // namespace
+
+bool InitializeCom()
+{
+    // The shell may hand the opening of a link to extensions it makes through COM, and a
+    // screen reader's object is handed over through COM: on Windows, nothing else promises
+    // that the window thread has it. OLE 1's DDE is of no use to the program.
+    if (ComState == TCom::NotYet) {
+        HMODULE ole = LoadSystemLibrary(L"ole32.dll");
+        const auto initialize = ole ? reinterpret_cast<decltype(&CoInitializeEx)>(
+                                          reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")))
+                                    : nullptr;
+        const HRESULT result =
+            initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE) : E_NOTIMPL;
+        // A thread already in another kind of apartment can use COM all the same.
+        ComState = SUCCEEDED(result) ? TCom::Ours : result == RPC_E_CHANGED_MODE ? TCom::Others : TCom::Missing;
+    }
+    return ComState != TCom::Missing;
+}
+
+void UninitializeCom()
+{
+    if (ComState == TCom::Ours) {
+        const auto uninitialize = reinterpret_cast<decltype(&CoUninitialize)>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ole32.dll"), "CoUninitialize")));
+        if (uninitialize)
+            uninitialize();
+    }
+    ComState = TCom::NotYet;
 }
 
 void Randomize()
@@ -120,4 +173,8 @@ void Randomize()
 
 int Random(int range) { return Hooks::Random(range); }
 
-bool OpenDocument(const std::wstring& address) { return Hooks::OpenDocument(address); }
+bool OpenDocument(const std::wstring& address)
+{
+    InitializeCom();
+    return Hooks::OpenDocument(address);
+}

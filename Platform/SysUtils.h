@@ -1,8 +1,9 @@
 #pragma once
 // Runtime services the program uses: the tick counter, the local clock and its text, the
-// random generator, the opener of web addresses and the DLL search. All but the last go
-// through a hook that tests replace, so that time-dependent behaviour is checked exactly
-// and without waiting.
+// random generator, the opener of web addresses, the DLL search and the system libraries
+// loaded on demand, and COM. Each goes through a hook that tests replace, so that
+// time-dependent behaviour is checked exactly and without waiting, and an older Windows can
+// be played.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,17 +22,31 @@ void Randomize();
 // A uniform random integer in [0, range).
 int Random(int range);
 
-// Opens a web address or a document in the program the user chose for it.
+// Opens a web address or a document in the program the user chose for it. False, with the
+// reason in GetLastError, when it could not be opened.
 bool OpenDocument(const std::wstring& address);
 
 // Makes the system folder the only place DLLs are loaded from, for the whole process.
 void RestrictDllSearch();
+// Loads a library of the system folder by its file name ("oleacc.dll"), never a file of
+// that name from anywhere else; null, with the reason in GetLastError, when it cannot.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
+// Makes the calling thread (the window thread) a single-threaded COM apartment, the first
+// time something needs COM; false when COM cannot be had. Undone by UninitializeCom.
+bool InitializeCom();
+void UninitializeCom();
 
 namespace Hooks {
 extern std::function<std::uint64_t()> TickCount64;
 extern std::function<SYSTEMTIME()> Now;
 extern std::function<int(int)> Random;
 extern std::function<bool(const std::wstring&)> OpenDocument;
+// The system's loader, and its SetDefaultDllDirectories: null where the system lacks it
+// (Vista, and 7 without update KB2533623, whose loader then refuses the
+// LOAD_LIBRARY_SEARCH_* flags too).
+extern HMODULE(WINAPI* LoadLibraryEx)(const wchar_t* file, HANDLE reserved, DWORD flags);
+extern BOOL(WINAPI* SetDefaultDllDirectories)(DWORD flags);
 // Locale name for DateTimeToStr; empty means the user's own settings.
 extern std::wstring FormatLocale;
 // Puts every hook back to the system's own service.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <iterator>
 
+#include "Platform/Errors.h"
 #include "Platform/SysUtils.h"
 #include "Platform/Text.h"
 
@@ -109,9 +110,12 @@ void TAboutForm::FormShow(TObject*)
 
 void TAboutForm::Label3Click(TObject* Sender)
 {
-    // The address opened is the address shown. Whether a browser came up is not checked.
-    if (auto* label = dynamic_cast<TControl*>(Sender))
-        OpenDocument(label->Caption());
+    // The address opened is the address shown; one that cannot be opened is reported.
+    if (auto* label = dynamic_cast<TControl*>(Sender)) {
+        const std::wstring address = label->Caption();
+        if (!OpenDocument(address))
+            RaiseLastOSError(L"Не удалось открыть «" + address + L"»");
+    }
 }
 
 void TAboutForm::NextBtnClick(TObject*) { ShowNext(); }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Outside.h"
+#include "Platform/Errors.h"
 #include "Platform/Text.h"
 #include "Support.h"
 #include "uabout.h"
@@ -183,9 +184,12 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
 TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
 {
     std::vector<std::wstring> opened;
-    Hooks::OpenDocument = [&opened](const std::wstring& address) {
+    std::vector<TApartment> apartments;
+    Hooks::OpenDocument = [&](const std::wstring& address) {
         opened.push_back(address);
-        return false; // a failure to open shows nothing
+        // The shell may do its work through COM.
+        apartments.push_back(ThreadApartment());
+        return true;
     };
     WhileAboutIsOpen({[&] {
         ClickLink(AboutForm->Label3);
@@ -198,7 +202,24 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
     for (const std::wstring& address : opened)
         EXPECT_EQ(address.rfind(L"https://", 0), 0u) << ToUtf8(address);
     EXPECT_NE(opened[0], opened[1]);
+    EXPECT_EQ(apartments, std::vector<TApartment>(2, TApartment::SingleThreaded));
     EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(AboutTest, ALinkThatCannotBeOpenedIsReportedWithTheReason)
+{
+    Hooks::OpenDocument = [](const std::wstring&) {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return false;
+    };
+    WhileAboutIsOpen({[&] {
+        ClickLink(AboutForm->Label5);
+        EXPECT_TRUE(AboutForm->Visible());
+        Ok();
+    }});
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], L"Не удалось открыть «" + AboutForm->Label5.Caption() + L"»: " +
+                             SystemErrorText(ERROR_NO_ASSOCIATION));
 }
 
 // Enter held on "?": the first key-down opens the About window, and the repeats, which reach

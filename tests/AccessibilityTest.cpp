@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <objidl.h>
+#include <ocidl.h>
+#include <servprov.h>
+
 #include "Platform/Text.h"
 #include "ScreenReader.h"
 #include "Support.h"
@@ -61,6 +65,76 @@ TEST_F(AccessibilityTest, ANameGivenLaterIsHeardToo)
     Form1->BitBtn1.SetAccessibleName(L"Запустить секундомер", L"Пробел");
     EXPECT_EQ(AskScreenReader(Form1->BitBtn1),
               std::make_pair(std::wstring(L"Запустить секундомер"), std::wstring(L"Пробел")));
+}
+
+// A control's object as the system hands it to a screen reader, from the control's answer.
+IAccessible* ObjectOf(HWND control)
+{
+    const LRESULT answer = SendMessageW(control, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    IAccessible* object = nullptr;
+    if (answer <= 0 || FAILED(ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+// The object goes to the screen reader through COM, which the window thread has from the first
+// request on, as a single-threaded apartment; at exit it is taken down again.
+TEST_F(AccessibilityTest, ComIsThereFromTheFirstRequestUntilExit)
+{
+    ASSERT_EQ(ThreadApartment(), TApartment::None) << "COM was there before anything needed it";
+    IAccessible* object = ObjectOf(Form1->Label2);
+    ASSERT_NE(object, nullptr);
+    object->Release();
+    EXPECT_EQ(ThreadApartment(), TApartment::SingleThreaded);
+    Application.Terminate();
+    EXPECT_EQ(ThreadApartment(), TApartment::None) << "COM left set up at exit";
+}
+
+// The named object is an object of its own: it hands out the interfaces it implements, and of
+// the standard object's only those a client may ask of a control (IEnumVARIANT, IOleWindow).
+TEST_F(AccessibilityTest, TheNamedObjectAnswersOnlyForWhatItIs)
+{
+    IAccessible* object = ObjectOf(Form1->Label2);
+    ASSERT_NE(object, nullptr);
+    struct Asked {
+        const char* name;
+        IID iid;
+        bool given;
+    };
+    const Asked table[] = {
+        {"IUnknown", __uuidof(IUnknown), true},
+        {"IDispatch", __uuidof(IDispatch), true},
+        {"IAccessible", __uuidof(IAccessible), true},
+        {"IOleWindow", __uuidof(IOleWindow), true},
+        {"IMarshal", __uuidof(IMarshal), false},
+        {"IServiceProvider", __uuidof(IServiceProvider), false},
+        {"IStdMarshalInfo", __uuidof(IStdMarshalInfo), false},
+        {"IProvideClassInfo", __uuidof(IProvideClassInfo), false},
+    };
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(object->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&identity)), S_OK);
+    for (const Asked& asked : table) {
+        void* answer = reinterpret_cast<void*>(1);
+        const HRESULT result = object->QueryInterface(asked.iid, &answer);
+        printf("%-18s %s\n", asked.name, SUCCEEDED(result) ? "given" : "refused");
+        EXPECT_EQ(SUCCEEDED(result), asked.given) << asked.name;
+        if (SUCCEEDED(result)) {
+            static_cast<IUnknown*>(answer)->Release();
+        } else {
+            EXPECT_EQ(result, E_NOINTERFACE) << asked.name;
+            EXPECT_EQ(answer, nullptr) << asked.name;
+        }
+    }
+    // Its own interfaces are one object.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(object->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(&dispatch)), S_OK);
+    IUnknown* again = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, identity);
+    again->Release();
+    dispatch->Release();
+    identity->Release();
+    object->Release();
 }
 
 TEST_F(AccessibilityTest, WindowOrderIsReadingOrder)

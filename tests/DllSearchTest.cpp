@@ -1,6 +1,7 @@
 // A DLL planted beside the program never loads once the program has started: its start-up
-// routine restricts the search to the system folder. Each case runs in a process of its
-// own, as the restriction cannot be taken back.
+// routine restricts the search to the system folder, and the libraries it loads itself when it
+// needs them come from there, also on a Windows without the means to restrict the search. Each
+// case runs in a process of its own, as the restriction cannot be taken back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ struct PlantedCase {
 
 class PlantedDll : public ::testing::TestWithParam<PlantedCase> {};
 
-// The probe, its planted neighbour and a run of it, in a folder of their own.
-Loaded RunProbe(const PlantedCase& c, bool started)
+// The probe, its planted neighbour and a run of it (zamblo_dllprobe.exe's MODE), in a folder of
+// their own.
+Loaded RunProbe(const PlantedCase& c, const wchar_t* mode)
 {
     ScratchDirectory folder;
     const std::wstring probe = folder.Path() + L"\\zamblo_dllprobe.exe";
@@ -38,7 +40,7 @@ Loaded RunProbe(const PlantedCase& c, bool started)
     if (c.overrides)
         overrides += std::wstring(overrides.empty() ? L"" : L";") + c.overrides;
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.c_str());
-    ChildProcess process(probe, std::wstring(c.planted) + (started ? L" started" : L""), folder.Path());
+    ChildProcess process(probe, std::wstring(c.planted) + L" " + mode, folder.Path());
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", wasSet ? previous : nullptr);
 
     DWORD code = 0;
@@ -49,8 +51,8 @@ Loaded RunProbe(const PlantedCase& c, bool started)
 
 TEST_P(PlantedDll, LoadsBeforeStartUpAndNeverAfter)
 {
-    EXPECT_EQ(RunProbe(GetParam(), false), GetParam().beforeStartUp) << "the load found the planted copy before";
-    EXPECT_EQ(RunProbe(GetParam(), true), GetParam().afterStartUp);
+    EXPECT_EQ(RunProbe(GetParam(), L""), GetParam().beforeStartUp) << "the load found the planted copy before";
+    EXPECT_EQ(RunProbe(GetParam(), L"started"), GetParam().afterStartUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,5 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         // start-up the system's own copy comes.
         PlantedCase{"OfTheSystem", L"msimg32.dll", L"msimg32=n,b", ThePlantedCopy, TheSystemCopy}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+// The accessibility library, as the program loads it when a screen reader first asks, planted
+// beside it: the system's copy comes, where the system restricts the search and where it
+// cannot (by the file's full path there).
+TEST(OnDemandLibrary, ComesFromTheSystemFolderOnEveryWindows)
+{
+    const PlantedCase oleacc{"", L"oleacc.dll", L"oleacc=n,b", TheSystemCopy, TheSystemCopy};
+    ASSERT_EQ(RunProbe(oleacc, L""), ThePlantedCopy) << "a bare name does not find the planted copy: proves nothing";
+    EXPECT_EQ(RunProbe(oleacc, L"on-demand"), TheSystemCopy);
+    EXPECT_EQ(RunProbe(oleacc, L"on-demand-old"), TheSystemCopy) << "on Vista, or 7 without update KB2533623";
+}
 
 } // namespace

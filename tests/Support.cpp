@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <objbase.h>
+
 #include "uabout.h"
 #include "umain.h"
 
@@ -101,6 +103,17 @@ std::wstring WindowText(HWND window)
 {
     wchar_t text[1024];
     return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 1024)));
+}
+
+TApartment ThreadApartment()
+{
+    // Entering the multithreaded apartment tells: a thread of a single-threaded one cannot.
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (result == RPC_E_CHANGED_MODE)
+        return TApartment::SingleThreaded;
+    if (SUCCEEDED(result))
+        CoUninitialize();
+    return result == S_OK ? TApartment::None : TApartment::MultiThreaded;
 }
 
 void WindowTest::SetUp()

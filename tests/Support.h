@@ -37,6 +37,9 @@ std::wstring WindowText(HWND window);
 // The path of a file in the folder of the running test program.
 std::wstring BesideTests(const wchar_t* name);
 
+// What COM is on the calling thread.
+enum class TApartment { None, SingleThreaded, MultiThreaded };
+TApartment ThreadApartment();
 
 class WindowTest : public ::testing::Test {
 protected:
