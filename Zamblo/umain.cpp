@@ -188,6 +188,31 @@ private:
     bool FLocked = false;
 };
 
+// Another program holding the log for a moment (virus scanners, indexers, backup and sync
+// agents open a file right after it was written, some without sharing it) is waited out, for
+// about a second by the clock; a longer hold is reported. Runs the step until it succeeds,
+// fails for another reason, or the hold outlasts the wait; gives the step's last error, or
+// ERROR_SUCCESS. While it waits to write, the program holds its turn: other copies wait for
+// the turn longer than this.
+constexpr std::uint64_t HoldWaitMs = 1000;
+static_assert(HoldWaitMs < AppendTurn::MaxWaitMs);
+
+template <class Step> DWORD WaitOutHold(Step step)
+{
+    std::uint64_t heldSince = 0;
+    for (bool held = false;; held = true) {
+        const DWORD error = step();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+            return error;
+        const std::uint64_t now = TickCount64();
+        if (!held)
+            heldSince = now;
+        else if (now - heldSince >= HoldWaitMs)
+            return error;
+        Sleep(10);
+    }
+}
+
 // A write cut short (a full disk) can leave the start of a line behind, and the next entry
 // would be glued to it; an entry the disk did not take is not kept either. The file is put
 // back to where it ended before, provided nothing lies beyond that end but what this one
@@ -212,28 +237,39 @@ void WriteToLog(const std::wstring& S)
 {
     // Append-only access: every write lands at the end of the file, and nothing already
     // in it can be overwritten.
-    UniqueFileHandle file(CreateFileW(LogFile.Name.c_str(),
-                                      FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        RaiseLogError(GetLastError());
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    DWORD error = WaitOutHold([&] {
+        opened = CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    });
+    UniqueFileHandle file(opened);
+    if (error != ERROR_SUCCESS)
+        RaiseLogError(error);
 
     const std::string line = ToUtf8(DateTimeToStr(Now()) + L": " + S + L"\r\n");
     {
         const AppendTurn turn(file.get());
         LARGE_INTEGER end{};
         const bool knownEnd = GetFileSizeEx(file.get(), &end);
-        DWORD written = 0, error = ERROR_SUCCESS;
-        if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
-            error = GetLastError();
-        else if (written != line.size())
+        DWORD written = 0;
+        error = WaitOutHold([&] {
+            return WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr)
+                       ? ERROR_SUCCESS
+                       : GetLastError();
+        });
+        if (error == ERROR_SUCCESS && written != line.size())
             error = ERROR_DISK_FULL;
         // The entry is kept once the disk has it, not the system's cache: a power cut then
         // cannot take it, and a failure the system would meet only when it writes the cache
         // out (a share gone, a stick pulled, a disk failing) is reported now, not never.
-        else if (!FlushFileBuffers(file.get()))
-            error = GetLastError();
+        // Some network redirectors and virtual drives cannot flush at all and say so: there
+        // the entry goes as far as it can, and is kept.
+        if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) {
+            const DWORD flushError = GetLastError();
+            if (flushError != ERROR_INVALID_FUNCTION && flushError != ERROR_NOT_SUPPORTED)
+                error = flushError;
+        }
         if (error != ERROR_SUCCESS) {
             if (knownEnd)
                 RemoveFragment(LogFile.Name, end.QuadPart, line.size());

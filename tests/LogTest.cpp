@@ -1,7 +1,9 @@
 // The log file on disk: what each Start and Stop leaves there, and what a failing write does.
 #include <regex>
 
+#include "Outside.h"
 #include "Support.h"
+#include "Platform/Errors.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "umain.h"
@@ -9,6 +11,8 @@
 namespace {
 
 using LogTest = WindowTest;
+
+const std::string FinishLine = "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n";
 
 TEST_F(LogTest, StartAndStopEachAppendOneDatedLine)
 {
@@ -109,6 +113,79 @@ TEST_F(LogTest, ATurnNeverGivenBackIsWaitedForTwoSecondsThenTheEntryIsWrittenAny
     EXPECT_TRUE(Errors.empty());
 }
 
+// Another program holds the log without sharing it and does not let go: the entry is tried
+// again for a second by the clock, not a count of tries, and then the hold is reported.
+TEST_F(LogTest, AHoldIsWaitedForASecondByTheClockThenReported)
+{
+    WriteFileBytes(L"zamblo.log", "");
+    UniqueFileHandle other(
+        CreateFileW(L"zamblo.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
+    int reads = 0;
+    Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
+    try {
+        WriteToLog(L"Started");
+        ADD_FAILURE() << "the hold was not reported";
+    } catch (const EError& e) {
+        EXPECT_NE(e.Message().find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos)
+            << ToUtf8(e.Message());
+    }
+    EXPECT_GE(reads, 11);
+    EXPECT_LE(reads, 12);
+}
+
+struct HoldCase {
+    const char* name;
+    DWORD holdMs;
+    bool reported;
+};
+
+class HeldLogTest : public WindowTest, public ::testing::WithParamInterface<HoldCase> {};
+
+// A second program holds the log without sharing it, for a moment or for long, as virus
+// scanners, indexers, backup and sync agents do right after a write.
+TEST_P(HeldLogTest, ABriefHoldIsWaitedOutALongOneReported)
+{
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n";
+    WriteFileBytes(L"zamblo.log", earlier);
+    Hooks::TickCount64 = [] { return ::GetTickCount64(); }; // the hold lasts real time
+    const std::wstring readyName = L"zamblo-held-" + std::to_wstring(GetCurrentProcessId());
+    const UniqueFileHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    ChildProcess holder(ZAMBLO_HOLDER, L"zamblo.log " + std::to_wstring(GetParam().holdMs) + L" " + readyName,
+                        Scratch->Path());
+    ASSERT_TRUE(holder.Started());
+    ASSERT_EQ(WaitForSingleObject(ready.get(), 30000), WAIT_OBJECT_0) << "the other program holds nothing";
+
+    const ULONGLONG before = ::GetTickCount64();
+    Click(Form1->BitBtn1);
+    const ULONGLONG waited = ::GetTickCount64() - before;
+    printf("Start returned after %llu ms\n", static_cast<unsigned long long>(waited));
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+    if (GetParam().reported) {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos);
+        EXPECT_NE(Errors[0].find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos) << ToUtf8(Errors[0]);
+        EXPECT_GE(waited, 950u);
+        EXPECT_LT(waited, 3000u);
+        DWORD code = 0;
+        TerminateProcess(holder.Handle(), 1);
+        ASSERT_TRUE(holder.Exited(&code));
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), earlier) << "the entry came after all";
+    } else {
+        EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), earlier + "15.12.2026 14:05:33: Started\r\n");
+    }
+    // Once the other program has let go, entries go in as ever.
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Errors.size(), GetParam().reported ? 1u : 0u);
+    const std::string log = ReadFileBytes(L"zamblo.log");
+    EXPECT_EQ(log.substr(log.size() - FinishLine.size()), FinishLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldLogTest,
+                         ::testing::Values(HoldCase{"HalfASecond", 500, false}, HoldCase{"FiveSeconds", 5000, true}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
 // Each way the log can fail to take an entry. `Cause` makes the fault and returns what
 // undoes it.
 struct LogFault {
@@ -126,6 +203,9 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
         WriteFileBytes(log, earlier);
     std::function<void()> undo = GetParam().cause(log);
 
+    // A hold is waited out by the clock: here every look finds it 100 ms later.
+    int reads = 0;
+    Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
     Click(Form1->BitBtn1);
 
     // The error is shown, naming the file, and Start has still happened.

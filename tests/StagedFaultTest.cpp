@@ -176,8 +176,8 @@ protected:
             }
             if (line.rfind("write zamblo.log ", 0) == 0)
                 events += "write ";
-            else if (line == "fsync zamblo.log" || line == "fsync-failed zamblo.log")
-                events += line.substr(0, line.find(' ')) + " ";
+            else if (line.rfind("fsync", 0) == 0 && line.substr(line.find(' ')) == " zamblo.log")
+                events += line.substr(0, line.find(' ')) + " "; // fsync, fsync-failed, fsync-EOPNOTSUPP
             line.clear();
         }
         return events;
@@ -211,6 +211,19 @@ TEST_F(StagedFlush, AFailedFlushIsReportedAndTheLogKeptAsItWas)
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
     EXPECT_EQ(ReadFileBytes(Log), earlier + FinishLine);
+}
+
+// A file system that cannot flush at all, and says so (some network drives): every entry is
+// written and kept, and nothing is reported.
+TEST_F(StagedFlush, ADriveThatCannotFlushKeepsEveryEntry)
+{
+    WriteFileBytes(FailFlushes, "EOPNOTSUPP");
+    ClearJournal();
+    Click(Form1->BitBtn1);
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(LogJournal(), "write fsync-EOPNOTSUPP write fsync-EOPNOTSUPP ") << "not staged as it should be";
+    EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
+    EXPECT_EQ(ReadFileBytes(Log), "15.12.2026 14:05:33: Started\r\n" + FinishLine);
 }
 
 } // namespace

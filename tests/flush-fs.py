@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A folder seen through FUSE that keeps a journal of what reaches the disk: each write, each
 flush to the disk (fsync) and each last close of a file, in the order they come. While the
-switch file exists, every flush to the disk fails with an I/O error, as on a disk that fails
-on write-back.
+switch file exists, every flush to the disk fails: with an I/O error, as on a disk that fails
+on write-back, or with the error the file names (EOPNOTSUPP: a file system that cannot flush,
+as some network drives).
 
     flush-fs.py STORE MOUNTPOINT JOURNAL SWITCH
 
@@ -88,8 +89,10 @@ class JournalledFolder(Operations):
 
     def fsync(self, path, datasync, fh):
         if os.path.exists(self.switch):
-            self._note("fsync-failed", path.lstrip("/"))
-            raise FuseOSError(errno.EIO)
+            with open(self.switch) as switch:
+                error = switch.read().strip() or "EIO"
+            self._note("fsync-failed" if error == "EIO" else "fsync-" + error, path.lstrip("/"))
+            raise FuseOSError(getattr(errno, error))
         os.fsync(fh)
         self._note("fsync", path.lstrip("/"))
 

@@ -7,7 +7,7 @@
 #                               DIR/flushed: a folder seen through tests/flush-fs.py, which
 #                               notes in DIR/flush-journal each write and flush to the disk
 #                               that reaches it, and fails the flushes while DIR/fail-flush
-#                               exists
+#                               exists (with the error it names, else EIO)
 #   staged-fs.sh writable DIR   makes DIR/readonly writable again (the cause removed)
 #   staged-fs.sh unmount DIR    takes both away again; leaves no mount behind
 #
