@@ -262,7 +262,7 @@ int wmain(int argc, wchar_t** argv)
     for (int which : {Zamblo, Floor, Bare})
         medians[which] = Median(cpu[which]);
     wprintf(L"CPU time while counting, over %.0f s (median of %d):\n", countingSeconds, longRounds);
-    PrintFigures(medians, L"s", ratiosOnly, 1.20);
+    PrintFigures(medians, L"s", ratiosOnly, 1.05);
     for (int which : {Zamblo, Floor, Bare})
         medians[which] = Median(memory[which]);
     wprintf(L"peak working set while counting (median of %d):\n", longRounds);
@@ -294,7 +294,7 @@ int wmain(int argc, wchar_t** argv)
     }
     wprintf(L"display accuracy over %.0f s:\n"
             L"  largest difference between the display and the time measured from outside %.3f s "
-            L"(target at most 0.15 s%ls)\n",
-            latest, largest, largest <= 0.15 ? L", met" : L", MISSED");
+            L"(target at most 0.10 s%ls)\n",
+            latest, largest, largest <= 0.10 ? L", met" : L", MISSED");
     return 0;
 }

@@ -106,6 +106,7 @@ TEST_F(AccessibilityTest, TheNamedObjectAnswersOnlyForWhatItIs)
         {"IDispatch", __uuidof(IDispatch), true},
         {"IAccessible", __uuidof(IAccessible), true},
         {"IOleWindow", __uuidof(IOleWindow), true},
+        {"IEnumVARIANT", __uuidof(IEnumVARIANT), true},
         {"IMarshal", __uuidof(IMarshal), false},
         {"IServiceProvider", __uuidof(IServiceProvider), false},
         {"IStdMarshalInfo", __uuidof(IStdMarshalInfo), false},
