@@ -115,9 +115,10 @@ void TForm1::Ticker1Tick(TObject*)
     Label1.SetCaption(TimeToString());
     // Windows serves timers on its clock tick (15.6 ms, unless some program asks for finer),
     // so a steady 100 ms ticker fires every 109 ms or so, and the display would skip a tenth
-    // about once a second. Each tick asks for the next just after the next tenth begins: the
-    // display changes once a tenth, in step with the elapsed time.
-    Ticker1.NextTickIn(100 - FTicks % 100 + 1);
+    // about once a second. Each tick asks for the next when the next tenth begins by the tick
+    // counter, which a timer served on the same clock tick cannot reach early: the display
+    // changes once a tenth, in step with the elapsed time.
+    Ticker1.NextTickIn(100 - FTicks % 100);
 }
 
 void TForm1::Label2Click(TObject*)
