@@ -30,7 +30,7 @@ Loaded RunProbe(const PlantedCase& c, const wchar_t* mode)
 {
     ScratchDirectory folder;
     const std::wstring probe = folder.Path() + L"\\zamblo_dllprobe.exe";
-    EXPECT_TRUE(CopyFileW(ZAMBLO_DLLPROBE, probe.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(BesideTests(L"zamblo_dllprobe.exe").c_str(), probe.c_str(), FALSE));
     // Any DLL does as the planted one: this one carries nothing but resources.
     EXPECT_TRUE(CopyFileW(BesideTests(L"no_version.dll").c_str(), (folder.Path() + L"\\" + c.planted).c_str(), FALSE));
 

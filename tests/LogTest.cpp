@@ -151,7 +151,7 @@ TEST_P(HeldLogTest, ABriefHoldIsWaitedOutALongOneReported)
     Hooks::TickCount64 = [] { return ::GetTickCount64(); }; // the hold lasts real time
     const std::wstring readyName = L"zamblo-held-" + std::to_wstring(GetCurrentProcessId());
     const UniqueFileHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-    ChildProcess holder(ZAMBLO_HOLDER, L"zamblo.log " + std::to_wstring(GetParam().holdMs) + L" " + readyName,
+    ChildProcess holder(BesideTests(L"zamblo_holder.exe"), L"zamblo.log " + std::to_wstring(GetParam().holdMs) + L" " + readyName,
                         Scratch->Path());
     ASSERT_TRUE(holder.Started());
     ASSERT_EQ(WaitForSingleObject(ready.get(), 30000), WAIT_OBJECT_0) << "the other program holds nothing";
@@ -239,12 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
                      return [log] { RemoveDirectoryW(log.c_str()); };
                  }},
-        // The current directory is one where no file can be made, even by an administrator
-        // (Linux's /proc, as Wine shows it).
+        // The current directory is one where no file can be made, even by an administrator.
         LogFault{"FolderWhereNothingCanBeCreated",
                  [](const std::wstring& log) -> std::function<void()> {
-                     EXPECT_TRUE(SetCurrentDirectoryW(L"Z:\\proc"));
                      const std::wstring folder = log.substr(0, log.rfind(L'\\'));
+                     EXPECT_TRUE(SetCurrentDirectoryW(FolderWhereNothingCanBeCreated(folder).c_str()));
                      return [folder] { SetCurrentDirectoryW(folder.c_str()); };
                  }}),
     [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Outside.h"
+#include "ProgramUnderTest.h"
 #include "resource.h"
 
 namespace {
@@ -45,7 +46,7 @@ int wmain(int argc, wchar_t** argv)
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
 
-    ChildProcess zamblo(ZAMBLO_EXE, L"", temp);
+    ChildProcess zamblo(ProgramUnderTest(), L"", temp);
     if (!zamblo.Started()) {
         fwprintf(stderr, L"cannot start Zamblo (%lu)\n", GetLastError());
         return 1;

@@ -24,8 +24,13 @@ protected:
     {
         WindowTest::SetUp();
         const std::string reason = ReadFileBytes(Staged + L"\\not-staged");
-        if (!reason.empty() || !FileExists(Staged + L"\\full"))
-            GTEST_SKIP() << "not staged: " << (reason.empty() ? "the set-up did not run" : reason);
+        if (!reason.empty())
+            GTEST_SKIP() << "not staged: " << reason;
+        // The small file system, not a folder left where it was: these tests fill it.
+        ULARGE_INTEGER size{};
+        if (!GetDiskFreeSpaceExW((Staged + L"\\full\\").c_str(), nullptr, &size, nullptr) ||
+            size.QuadPart > 1024 * 1024)
+            GTEST_SKIP() << "not staged: the set-up on the Linux side (tests/staged-fs.sh mount) did not run";
     }
     void TearDown() override
     {

@@ -27,7 +27,7 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
 
     std::vector<ChildProcess> processes;
     for (int id = 0; id < writers; ++id) {
-        processes.emplace_back(ZAMBLO_LOGWRITER, std::to_wstring(id) + L" " + std::to_wstring(entries) + L" " + gun,
+        processes.emplace_back(BesideTests(L"zamblo_logwriter.exe"), std::to_wstring(id) + L" " + std::to_wstring(entries) + L" " + gun,
                                folder.Path());
         ASSERT_TRUE(processes.back().Started());
     }

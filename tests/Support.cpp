@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include <objbase.h>
+#include <sddl.h>
 
 #include "uabout.h"
 #include "umain.h"
@@ -97,6 +98,29 @@ std::wstring BesideTests(const wchar_t* name)
     wchar_t path[MAX_PATH];
     const std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
     return file.substr(0, file.find_last_of(L"\\/") + 1) + name;
+}
+
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent)
+{
+    // Wine keeps no access lists: there, Linux's /proc as Wine shows it.
+    if (UnderWine())
+        return L"Z:\\proc";
+    // On Windows, a folder whose access list denies everyone to add a file or a folder to it,
+    // and allows all else (so that it can be removed again).
+    const std::wstring folder = parent + L"\\no-entry";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;OICI;0x6;;;WD)(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                             &descriptor, nullptr)) {
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+        CreateDirectoryW(folder.c_str(), &attributes);
+        LocalFree(descriptor);
+    }
+    return folder;
 }
 
 std::wstring WindowText(HWND window)

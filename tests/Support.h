@@ -36,6 +36,10 @@ bool FileExists(const std::wstring& path);
 std::wstring WindowText(HWND window);
 // The path of a file in the folder of the running test program.
 std::wstring BesideTests(const wchar_t* name);
+// Whether the tests run under Wine rather than Windows itself.
+bool UnderWine();
+// A folder where no file can be made, even by an administrator, made in `parent` if need be.
+std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent);
 
 // What COM is on the calling thread.
 enum class TApartment { None, SingleThreaded, MultiThreaded };

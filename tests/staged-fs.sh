@@ -9,7 +9,7 @@
 #                               that reaches it, and fails the flushes while DIR/fail-flush
 #                               exists (with the error it names, else EIO)
 #   staged-fs.sh writable DIR   makes DIR/readonly writable again (the cause removed)
-#   staged-fs.sh unmount DIR    takes both away again; leaves no mount behind
+#   staged-fs.sh unmount DIR    takes them away again, and DIR with them; leaves no mount behind
 #
 # Mounting needs root. Where it cannot be done, DIR/not-staged says why and the tests report
 # themselves skipped with that reason; where only the journalling file system cannot be
@@ -72,6 +72,11 @@ writable)
     ;;
 unmount)
     unmount_all
+    # Nothing is left for a test to take for staged, once nothing is mounted any more.
+    for point in "$dir/flushed" "$dir/readonly" "$dir/full"; do
+        mountpoint -q "$point" && exit 0
+    done
+    rm -rf "$dir"
     ;;
 *)
     echo "usage: $0 mount|writable|unmount DIR" >&2
