@@ -28,13 +28,14 @@ rm -f "$out"
 work=$(mktemp -d "$(dirname "$out")/.signing.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 command=(osslsigncode sign -pkcs12 "$certificate" -readpass "$password" -h sha256 -n Zamblo -i "$HOME_PAGE")
-# Without a time stamp, the signing time the signature states is the release's fixed date, the
-# one the archive's entries carry (scripts/release.py), so that the signed bytes are the same
-# from every signing.
+# Without a time stamp, the signing time the signature states is the release's own date, the
+# one the archive's entries carry (scripts/release.py says which), so that the signed bytes are
+# the same from every signing of the same commit.
 if [[ -n "$timestamp" ]]; then
     command+=(-ts "$timestamp")
 else
-    command+=(-time "$(date -u -d '2026-12-15 00:00:00' +%s)")
+    epoch=$(python3 "$(dirname "$0")/release.py" --source-date-epoch) || fail "the release has no date"
+    command+=(-time "$epoch")
 fi
 if ! "${command[@]}" -in "$in" -out "$work/signed.exe" >"$work/output" 2>&1; then
     reason=$(grep -m1 -iE 'password|fail|error|unable|cannot' "$work/output" || true)
