@@ -1,8 +1,8 @@
 #!/bin/bash
 # Installs what scripts/packages.txt lists and this machine lacks, and makes 32-bit Windows
 # programs run: Wine's 32-bit half, and where the kernel runs no 32-bit code (some virtual
-# machines and containers), qemu's i386 emulator registered with the kernel. Skips whatever
-# is already there. As a normal user it asks sudo.
+# machines and containers), qemu's i386 emulator registered with the kernel first. Skips
+# whatever is already there. As a normal user it asks sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -24,15 +24,36 @@ apt_install() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@"
 }
 
-# Packages of the list with the given condition ("" for everywhere), as apt names them.
+# Packages of the list with the given condition ("" for everywhere), as apt or npm names them,
+# that this machine lacks.
 missing_packages() {
     local name condition
     while read -r name condition; do
         [[ -z "$name" || "$name" == \#* || "$condition" != "$1" ]] && continue
-        is_installed "${name%%/*}" || echo "$name"
+        case "$condition" in
+        if-missing) command -v "$name" >/dev/null || echo "$name" ;;
+        npm) npm ls -g --depth=0 "$name" 2>/dev/null | grep -qF " $name" || echo "$name" ;;
+        *) is_installed "${name%%/*}" || echo "$name" ;;
+        esac
     done <packages.txt
 }
 
+# Whether this kernel runs 32-bit x86 programs, by trying one before any 32-bit package is
+# there: the smallest static i386 program, which only ends (exit 0). It is written into the
+# build folder, where programs may run.
+kernel_runs_32bit_code() {
+    local probe=../build/.i386-probe
+    mkdir -p ../build
+    printf '%b' '\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' \
+        '\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+        '\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
+        '\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00' \
+        '\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+    chmod +x "$probe"
+    "$probe" 2>/dev/null
+}
+
+# Whether 32-bit programs of Debian's run: the 32-bit loader, once wine32:i386 brought it.
 runs_32bit_code() {
     [[ -x /lib/ld-linux.so.2 ]] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
 }
@@ -69,19 +90,32 @@ if grep -q ':i386' packages.txt && ! dpkg --print-foreign-architectures | grep -
     "${sudo[@]}" dpkg --add-architecture i386
     updated=
 fi
-mapfile -t packages < <(missing_packages "")
-apt_install "${packages[@]}"
-
-if ! runs_32bit_code; then
+# Where the kernel runs no 32-bit code, qemu takes it before the first 32-bit package comes:
+# some of them run 32-bit programs as they are installed.
+if ! kernel_runs_32bit_code; then
     mapfile -t packages < <(missing_packages emulated)
     if ((${#packages[@]})); then
         add_backports
         apt_install "${packages[@]}"
     fi
     register_emulator
-    if ! runs_32bit_code; then
-        echo "32-bit programs still do not run here, even under qemu." >&2
+    if ! kernel_runs_32bit_code; then
+        echo "32-bit programs do not run here, even under qemu." >&2
         exit 1
     fi
-    echo "32-bit code runs here under qemu's i386 emulator."
+fi
+mapfile -t packages < <(missing_packages "")
+apt_install "${packages[@]}"
+mapfile -t packages < <(missing_packages if-missing)
+apt_install "${packages[@]}"
+if ! runs_32bit_code; then
+    echo "32-bit programs of Debian's do not run here." >&2
+    exit 1
+fi
+[[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] && echo "32-bit code runs here under qemu's i386 emulator."
+
+mapfile -t packages < <(missing_packages npm)
+if ((${#packages[@]})); then
+    echo "Installing with npm: ${packages[*]}"
+    "${sudo[@]}" npm install -g --no-audit --no-fund --loglevel=error "${packages[@]}"
 fi
