@@ -10,6 +10,16 @@
 // The name and shortcut that Active Accessibility gives for the control's client object.
 inline std::pair<std::wstring, std::wstring> AskScreenReader(HWND control)
 {
+    // A client of Active Accessibility sets COM up on its thread, as a screen reader does: on
+    // Windows, nothing else promises it.
+    struct Com {
+        const bool ours = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        ~Com()
+        {
+            if (ours)
+                CoUninitialize();
+        }
+    } com;
     IAccessible* object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&object))) ||
