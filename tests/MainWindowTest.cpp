@@ -40,14 +40,23 @@ TEST_F(MainWindowTest, ShowsTheStopwatchInItsCaption)
     EXPECT_NE(SendMessageW(*Form1, WM_GETICON, ICON_BIG, 0), 0);
     ASSERT_NE(SendMessageW(*Form1, WM_GETICON, ICON_SMALL, 0), 0);
     RedrawWindow(*Form1, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    const TPicture picture = PictureOf(*Form1);
+    // Wine shows what was drawn on the X display only once the program handles its messages
+    // again, so the picture is taken until the hand is there.
     int red = 0;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const DWORD pixel = picture.At(x, y); // 0x00RRGGBB
-            if ((pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 90 && (pixel & 0xFF) < 90)
-                ++red;
-        }
+    WaitFor(
+        [&] {
+            Application.ProcessMessages();
+            const TPicture picture = PictureOf(*Form1);
+            red = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const DWORD pixel = picture.At(x, y); // 0x00RRGGBB
+                    if ((pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 90 && (pixel & 0xFF) < 90)
+                        ++red;
+                }
+            return red > 0;
+        },
+        5000);
     EXPECT_GT(red, 0) << "no stopwatch hand in the caption";
 }
 
