@@ -5,6 +5,22 @@
 #include "Accessible.h"
 #include "Errors.h"
 
+namespace {
+
+// The width of the text in the font, in pixels, as the control would draw it.
+int TextWidth(HWND control, HFONT font, const std::wstring& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+} // namespace
+
 // --- TControl -------------------------------------------------------------------------
 
 TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
@@ -60,18 +76,10 @@ void TControl::FitFont(const std::wstring& text)
         return;
     RECT client{};
     GetClientRect(FHandle, &client);
-    HDC dc = GetDC(FHandle);
-    auto width = [&](HFONT font) {
-        HGDIOBJ previous = SelectObject(dc, font);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, previous);
-        return size.cx;
-    };
     HFONT chosen = FFont.get();
     UniqueFont smaller;
     LOGFONTW font = FLogFont;
-    while (width(chosen) > client.right && font.lfHeight < -1) {
+    while (TextWidth(FHandle, chosen, text) > client.right && font.lfHeight < -1) {
         ++font.lfHeight; // a pixel smaller
         UniqueFont next(CreateFontIndirectW(&font));
         if (!next)
@@ -79,7 +87,6 @@ void TControl::FitFont(const std::wstring& text)
         smaller = std::move(next);
         chosen = smaller.get();
     }
-    ReleaseDC(FHandle, dc);
     SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
     FFittedFont = std::move(smaller);
 }
@@ -118,15 +125,8 @@ void TControl::SetFont(int characterHeight, bool bold, bool underline)
 
 void TControl::AutoSize()
 {
-    const std::wstring text = Caption();
-    HDC dc = GetDC(FHandle);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(FHandle, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(FHandle, dc);
-
-    const int width = size.cx + 2;
+    const int width =
+        TextWidth(FHandle, reinterpret_cast<HFONT>(SendMessageW(FHandle, WM_GETFONT, 0, 0)), Caption()) + 2;
     if ((FAnchors & akRight) && !(FAnchors & akLeft))
         FBounds.left = FBounds.right - width;
     else

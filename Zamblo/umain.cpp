@@ -142,31 +142,45 @@ std::wstring FullPath(const std::wstring& name)
     RaiseOSError(L"Не удалось записать в журнал «" + FullPath(LogFile.Name) + L"»", code);
 }
 
+// Tries the step until it succeeds, fails for a reason that `waited` does not wait out, or
+// `limitMs` have gone by on the clock since it first had to wait, pausing `pauseMs` between
+// tries. Bounded in time, not in tries: a Sleep lasts a whole timer period on Windows, however
+// short it is asked to be. Gives the step's last error, or ERROR_SUCCESS.
+template <class Waited, class Step> DWORD TryFor(std::uint64_t limitMs, DWORD pauseMs, Waited waited, Step step)
+{
+    std::uint64_t since = 0;
+    for (bool waiting = false;; waiting = true) {
+        const DWORD error = step();
+        if (error == ERROR_SUCCESS || !waited(error))
+            return error;
+        const std::uint64_t now = TickCount64();
+        if (!waiting)
+            since = now;
+        else if (now - since >= limitMs)
+            return error;
+        Sleep(pauseMs);
+    }
+}
+
 // Copies of the program appending to one log take turns. Append-only writes are atomic on
 // Windows itself, but not on every system that runs the program (Wine finds the end of the
 // file and writes in two steps, and entries get lost). The turn is a lock on one byte far
-// beyond any real data, so readers and other programs never notice it. The wait is
-// bounded in time, not in tries (a Sleep(1) lasts a whole timer period on Windows): a turn
-// that never comes must not hang the stopwatch, and the entry is written all the same.
+// beyond any real data, so readers and other programs never notice it. The wait is bounded:
+// a turn that never comes must not hang the stopwatch, and the entry is written all the same
+// (also where the file system has no locks).
 class AppendTurn {
 public:
     static constexpr std::uint64_t MaxWaitMs = 2000;
 
     explicit AppendTurn(HANDLE file) : FFile(file)
     {
-        const std::uint64_t start = TickCount64();
-        for (;;) {
-            OVERLAPPED at = Position();
-            if (LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-                FLocked = true;
-                return;
-            }
-            if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
-                return; // no locks here: write without
-            if (TickCount64() - start >= MaxWaitMs)
-                return;
-            Sleep(1);
-        }
+        const auto taken = [](DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; };
+        FLocked = TryFor(MaxWaitMs, 1, taken, [this] {
+                      OVERLAPPED at = Position();
+                      return LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
+                                 ? ERROR_SUCCESS
+                                 : GetLastError();
+                  }) == ERROR_SUCCESS;
     }
     ~AppendTurn()
     {
@@ -191,27 +205,15 @@ private:
 
 // Another program holding the log for a moment (virus scanners, indexers, backup and sync
 // agents open a file right after it was written, some without sharing it) is waited out, for
-// about a second by the clock; a longer hold is reported. Runs the step until it succeeds,
-// fails for another reason, or the hold outlasts the wait; gives the step's last error, or
-// ERROR_SUCCESS. While it waits to write, the program holds its turn: other copies wait for
-// the turn longer than this.
+// about a second by the clock; a longer hold is reported. While it waits to write, the
+// program holds its turn: other copies wait for the turn longer than this.
 constexpr std::uint64_t HoldWaitMs = 1000;
 static_assert(HoldWaitMs < AppendTurn::MaxWaitMs);
 
 template <class Step> DWORD WaitOutHold(Step step)
 {
-    std::uint64_t heldSince = 0;
-    for (bool held = false;; held = true) {
-        const DWORD error = step();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
-            return error;
-        const std::uint64_t now = TickCount64();
-        if (!held)
-            heldSince = now;
-        else if (now - heldSince >= HoldWaitMs)
-            return error;
-        Sleep(10);
-    }
+    const auto held = [](DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; };
+    return TryFor(HoldWaitMs, 10, held, step);
 }
 
 // A write cut short (a full disk) can leave the start of a line behind, and the next entry
