@@ -259,6 +259,8 @@ void TControl::Realign(int clientWidth, int clientHeight)
     }
     SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    if (FShrinkToFit) // a wider window may give the font back, a narrower one take some
+        FitFont(Caption());
 }
 
 COLORREF LinkColor()

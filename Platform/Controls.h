@@ -33,7 +33,8 @@ public:
     // A font of the control's own, derived from the form's font.
     void SetFont(int characterHeight, bool bold = false, bool underline = false);
     // With a font of its own: the font becomes only as much smaller as a caption needs to
-    // fit the control's width, and its own size again once a caption fits (labels).
+    // fit the control's width, and its own size again once a caption fits; fitted anew when
+    // the width changes with the form's (labels).
     void SetShrinkToFit(bool value) { FShrinkToFit = value; }
     void SetAnchors(unsigned anchors) { FAnchors = anchors; }
     // Fits the width to the caption in the control's font, keeping the anchored edge.

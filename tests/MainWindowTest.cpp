@@ -332,6 +332,54 @@ INSTANTIATE_TEST_SUITE_P(Hours, LongTimeTest,
                                            LongTime{"Largest", 4'294'967'295, L"1193:02:47.2"}),
                          [](const ::testing::TestParamInfo<LongTime>& info) { return std::string(info.param.name); });
 
+// The display widens and narrows with the window: a time shown smaller gets its font back
+// when the window is wide enough, and a time that no longer fits a narrowed window shrinks.
+TEST_F(MainWindowTest, TheTimeIsFittedAgainWhenTheWindowChangesWidth)
+{
+    auto fontHeight = [] {
+        LOGFONTW logFont{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0)), sizeof logFont, &logFont);
+        return -logFont.lfHeight;
+    };
+    auto fits = [] {
+        RECT label;
+        GetClientRect(Form1->Label1, &label);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
+        return TextWidth(Form1->Label1, font, WindowText(Form1->Label1)) <= label.right;
+    };
+    RECT window;
+    GetWindowRect(*Form1, &window);
+    auto widenBy = [&](int pixels) {
+        SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left + pixels, window.bottom - window.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    };
+
+    SetTicks(1'000);
+    Click(Form1->BitBtn1);
+    SetTicks(1'000 + 4'294'967'295);
+    FireTick();
+    ASSERT_EQ(WindowText(Form1->Label1), L"1193:02:47.2");
+    ASSERT_LT(fontHeight(), 67);
+    widenBy(120);
+    EXPECT_EQ(fontHeight(), 67) << "not grown back in a window wide enough";
+    EXPECT_TRUE(fits());
+    widenBy(0);
+    EXPECT_LT(fontHeight(), 67);
+    EXPECT_TRUE(fits()) << "cut off in the window narrowed again";
+
+    Click(Form1->BitBtn2);
+    SetTicks(9'000'000);
+    Click(Form1->BitBtn1);
+    SetTicks(9'000'100);
+    FireTick();
+    ASSERT_EQ(fontHeight(), 67);
+    widenBy(-60);
+    EXPECT_LT(fontHeight(), 67);
+    EXPECT_TRUE(fits()) << "cut off in a narrower window";
+    widenBy(0);
+    EXPECT_EQ(fontHeight(), 67);
+}
+
 TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
