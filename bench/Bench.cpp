@@ -86,15 +86,30 @@ public:
         FProcess->Exited(&code, 10000);
     }
     // Wine reports no CPU time for other processes, so under Wine the figures come from
-    // Linux's own accounting of the process, seen through drive Z:.
+    // Linux's own accounting of the process, seen through drive Z:: each thread's time on a
+    // CPU in nanoseconds (the first field of its schedstat). The process's stat counts in
+    // 10 ms ticks only, and over the counting time a tick is about 5 % of what Zamblo and
+    // the floor use, as much as the target allows.
     double CpuSeconds() const
     {
-        if (const std::string stat = ProcFile(L"stat"); !stat.empty()) {
-            // Fields 14 and 15, after the command in parentheses: user and system ticks.
-            const char* p = strrchr(stat.c_str(), ')');
-            unsigned long long user = 0, system = 0;
-            if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
-                return static_cast<double>(user + system) / 100.0;
+        if (const std::wstring tasks = ProcPath(L"task"); !tasks.empty()) {
+            unsigned long long total = 0;
+            bool any = false;
+            WIN32_FIND_DATAW entry;
+            HANDLE find = FindFirstFileW((tasks + L"\\*").c_str(), &entry);
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    unsigned long long onCpu = 0;
+                    if (iswdigit(entry.cFileName[0]) &&
+                        sscanf(ReadAll(tasks + L"\\" + entry.cFileName + L"\\schedstat").c_str(), "%llu", &onCpu) == 1) {
+                        total += onCpu;
+                        any = true;
+                    }
+                } while (FindNextFileW(find, &entry));
+                FindClose(find);
+            }
+            if (any)
+                return static_cast<double>(total) / 1e9;
         }
         FILETIME created, exited, kernel, user;
         GetProcessTimes(FProcess->Handle(), &created, &exited, &kernel, &user);
@@ -117,9 +132,16 @@ public:
     double Startup = 0;
 
 private:
-    // A file of /proc/PID/ for the Linux process that runs this program, found by its
-    // command line; empty where there is no /proc.
+    // A file of /proc/PID/ for the Linux process that runs this program; empty where there
+    // is no /proc.
     std::string ProcFile(const wchar_t* name) const
+    {
+        const std::wstring path = ProcPath(name);
+        return path.empty() ? std::string() : ReadAll(path);
+    }
+    // The path of NAME in /proc/PID/, the process found by its command line; empty where
+    // there is no /proc.
+    std::wstring ProcPath(const wchar_t* name) const
     {
         if (FLinuxPid.empty()) {
             WIN32_FIND_DATAW entry;
@@ -138,7 +160,7 @@ private:
             } while (FindNextFileW(find, &entry));
             FindClose(find);
         }
-        return FLinuxPid.empty() ? std::string() : ReadAll(L"Z:\\proc\\" + FLinuxPid + L"\\" + name);
+        return FLinuxPid.empty() ? std::wstring() : L"Z:\\proc\\" + FLinuxPid + L"\\" + name;
     }
     static std::string ReadAll(const std::wstring& path)
     {
