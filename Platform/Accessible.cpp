@@ -20,12 +20,10 @@ struct OleAcc {
         HMODULE automation = LoadSystemLibrary(L"oleaut32.dll");
         if (!library || !automation)
             return;
-        createStdAccessibleObject = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "CreateStdAccessibleObject")));
-        lresultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "LresultFromObject")));
-        sysAllocStringLen = reinterpret_cast<decltype(&SysAllocStringLen)>(
-            reinterpret_cast<void*>(GetProcAddress(automation, "SysAllocStringLen")));
+        createStdAccessibleObject =
+            LibraryFunction<decltype(&CreateStdAccessibleObject)>(library, "CreateStdAccessibleObject");
+        lresultFromObject = LibraryFunction<decltype(&LresultFromObject)>(library, "LresultFromObject");
+        sysAllocStringLen = LibraryFunction<decltype(&SysAllocStringLen)>(automation, "SysAllocStringLen");
     }
     bool Loaded() const { return createStdAccessibleObject && lresultFromObject && sysAllocStringLen; }
 };

@@ -5,9 +5,6 @@
 #include "Accessible.h"
 #include "Errors.h"
 
-namespace {
-
-// The width of the text in the font, in pixels, as the control would draw it.
 int TextWidth(HWND control, HFONT font, const std::wstring& text)
 {
     HDC dc = GetDC(control);
@@ -18,8 +15,6 @@ int TextWidth(HWND control, HFONT font, const std::wstring& text)
     ReleaseDC(control, dc);
     return size.cx;
 }
-
-} // namespace
 
 // --- TControl -------------------------------------------------------------------------
 

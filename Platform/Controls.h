@@ -109,3 +109,6 @@ public:
 
 // The colour links are drawn in.
 COLORREF LinkColor();
+
+// The width of the text in the font, in pixels, as the control would draw it.
+int TextWidth(HWND control, HFONT font, const std::wstring& text);

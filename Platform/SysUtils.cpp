@@ -24,10 +24,8 @@ bool SystemOpenDocument(const std::wstring& address)
 {
     // The shell is a large library that a stopwatch needs only when a link is clicked: it
     // is loaded then, and stays, as the shell may still be working in the background.
-    HMODULE shell = LoadSystemLibrary(L"shell32.dll");
-    const auto shellExecute = shell ? reinterpret_cast<decltype(&ShellExecuteExW)>(
-                                          reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteExW")))
-                                    : nullptr;
+    const auto shellExecute =
+        LibraryFunction<decltype(&ShellExecuteExW)>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
     if (!shellExecute)
         return false;
     // The shell shows no error of its own: the caller reports it, in the program's words.
@@ -79,8 +77,8 @@ void Reset()
     Random = SystemRandom;
     OpenDocument = SystemOpenDocument;
     LoadLibraryEx = ::LoadLibraryExW;
-    SetDefaultDllDirectories = reinterpret_cast<decltype(SetDefaultDllDirectories)>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    SetDefaultDllDirectories = LibraryFunction<decltype(SetDefaultDllDirectories)>(GetModuleHandleW(L"kernel32.dll"),
+                                                                                   "SetDefaultDllDirectories");
     FormatLocale.clear();
 }
 
@@ -136,10 +134,8 @@ bool InitializeCom()
     // screen reader's object is handed over through COM: on Windows, nothing else promises
     // that the window thread has it. OLE 1's DDE is of no use to the program.
     if (ComState == TCom::NotYet) {
-        HMODULE ole = LoadSystemLibrary(L"ole32.dll");
-        const auto initialize = ole ? reinterpret_cast<decltype(&CoInitializeEx)>(
-                                          reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")))
-                                    : nullptr;
+        const auto initialize =
+            LibraryFunction<decltype(&CoInitializeEx)>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx");
         const HRESULT result =
             initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE) : E_NOTIMPL;
         // A thread already in another kind of apartment can use COM all the same.
@@ -151,8 +147,8 @@ bool InitializeCom()
 void UninitializeCom()
 {
     if (ComState == TCom::Ours) {
-        const auto uninitialize = reinterpret_cast<decltype(&CoUninitialize)>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ole32.dll"), "CoUninitialize")));
+        const auto uninitialize =
+            LibraryFunction<decltype(&CoUninitialize)>(GetModuleHandleW(L"ole32.dll"), "CoUninitialize");
         if (uninitialize)
             uninitialize();
     }

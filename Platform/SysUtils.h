@@ -31,6 +31,12 @@ void RestrictDllSearch();
 // Loads a library of the system folder by its file name ("oleacc.dll"), never a file of
 // that name from anywhere else; null, with the reason in GetLastError, when it cannot.
 HMODULE LoadSystemLibrary(const wchar_t* name);
+// The function `name` of a loaded library, as its type F; null when the library (null) or the
+// function is missing.
+template <class F> F LibraryFunction(HMODULE library, const char* name)
+{
+    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+}
 
 // Makes the calling thread (the window thread) a single-threaded COM apartment, the first
 // time something needs COM; false when COM cannot be had. Undone by UninitializeCom.

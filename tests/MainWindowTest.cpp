@@ -270,18 +270,6 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
     ReleaseDC(Form1->Label1, dc);
 }
 
-// The width of the text in the font, in pixels.
-int TextWidth(HWND control, HFONT font, const std::wstring& text)
-{
-    HDC dc = GetDC(control);
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(control, dc);
-    return size.cx;
-}
-
 struct LongTime {
     const char* name;
     std::uint64_t elapsed;
