@@ -15,6 +15,26 @@ TApplication Application;
 namespace {
 // The controls' window procedures hand their exceptions to the application too.
 const bool handsOver = (ApplicationHandleException = [] { Application.HandleException(); }, true);
+
+// A key held down repeats its key-down (bit 30: it was down before). The dialog manager clicks
+// the focused button at every key-down of Enter, and a control that clicks on a key-down (the
+// "?" label) at every repeat of Space too: a press held a moment too long would start, stop,
+// start..., or open the About window and close it again as the repeats reach its OK button.
+// One press is one click: the repeats of Enter and Space are dropped.
+bool IsRepeatOfAClickKey(const MSG& message)
+{
+    return message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_SPACE) &&
+           (message.lParam & (1 << 30));
+}
+
+// The same for the boxes the system runs a message loop of its own for (the error box, a menu):
+// a filter in the program's loop never sees their input, this hook of the thread does.
+LRESULT CALLBACK DropRepeatedClickKeys(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code >= 0 && IsRepeatOfAClickKey(*reinterpret_cast<const MSG*>(lParam)))
+        return TRUE;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 } // namespace
 
 // --- TForm ----------------------------------------------------------------------------
@@ -302,14 +322,12 @@ void TApplication::Initialize()
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);
+    FKeyFilter.reset(SetWindowsHookExW(WH_MSGFILTER, DropRepeatedClickKeys, nullptr, GetCurrentThreadId()));
 }
 
 void TApplication::DispatchOne(MSG& message)
 {
-    // A key held down repeats its key-down (bit 30: it was down before), and the dialog
-    // manager clicks the focused button at every key-down of Enter: a press held a moment
-    // too long would start, stop, start... One press is one click.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && (message.lParam & (1 << 30)))
+    if (IsRepeatOfAClickKey(message))
         return;
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root) {
@@ -382,5 +400,6 @@ void TApplication::Terminate()
     while (!FForms.empty())
         FForms.pop_back();
     FMainForm = nullptr;
+    FKeyFilter.reset();
     UninitializeCom();
 }

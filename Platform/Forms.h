@@ -12,6 +12,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "Handles.h"
 
 enum TFormStyle { fsNormal, fsSystemStayOnTop };
 
@@ -120,6 +121,7 @@ private:
     HINSTANCE FInstance = nullptr;
     TForm* FMainForm = nullptr;
     std::vector<std::unique_ptr<TForm>> FForms;
+    UniqueHook FKeyFilter;
     bool FTerminated = false;
 };
 

@@ -31,3 +31,12 @@ struct ModuleFreer {
     }
 };
 using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+struct HookRemover {
+    void operator()(HHOOK h) const
+    {
+        if (h)
+            UnhookWindowsHookEx(h);
+    }
+};
+using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookRemover>;

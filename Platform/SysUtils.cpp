@@ -20,22 +20,13 @@ int SystemRandom(int range)
     return std::uniform_int_distribution<int>(0, range - 1)(Generator());
 }
 
-bool SystemOpenDocument(const std::wstring& address)
+BOOL SystemShellExecuteEx(SHELLEXECUTEINFOW& execute)
 {
     // The shell is a large library that a stopwatch needs only when a link is clicked: it
     // is loaded then, and stays, as the shell may still be working in the background.
     const auto shellExecute =
         LibraryFunction<decltype(&ShellExecuteExW)>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
-    if (!shellExecute)
-        return false;
-    // The shell shows no error of its own: the caller reports it, in the program's words.
-    SHELLEXECUTEINFOW execute{};
-    execute.cbSize = sizeof execute;
-    execute.fMask = SEE_MASK_FLAG_NO_UI;
-    execute.lpVerb = L"open";
-    execute.lpFile = address.c_str();
-    execute.nShow = SW_SHOWNORMAL;
-    return shellExecute(&execute) != FALSE;
+    return shellExecute && shellExecute(&execute);
 }
 
 SYSTEMTIME SystemNow()
@@ -65,7 +56,7 @@ namespace Hooks {
 std::function<std::uint64_t()> TickCount64;
 std::function<SYSTEMTIME()> Now;
 std::function<int(int)> Random;
-std::function<bool(const std::wstring&)> OpenDocument;
+std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx;
 HMODULE(WINAPI* LoadLibraryEx)(const wchar_t*, HANDLE, DWORD);
 BOOL(WINAPI* SetDefaultDllDirectories)(DWORD);
 std::wstring FormatLocale;
@@ -75,7 +66,7 @@ void Reset()
     TickCount64 = [] { return ::GetTickCount64(); };
     Now = SystemNow;
     Random = SystemRandom;
-    OpenDocument = SystemOpenDocument;
+    ShellExecuteEx = SystemShellExecuteEx;
     LoadLibraryEx = ::LoadLibraryExW;
     SetDefaultDllDirectories = LibraryFunction<decltype(SetDefaultDllDirectories)>(GetModuleHandleW(L"kernel32.dll"),
                                                                                    "SetDefaultDllDirectories");
@@ -169,8 +160,19 @@ void Randomize()
 
 int Random(int range) { return Hooks::Random(range); }
 
-bool OpenDocument(const std::wstring& address)
+bool OpenDocument(const std::wstring& address, HWND owner)
 {
     InitializeCom();
-    return Hooks::OpenDocument(address);
+    // The shell shows no error of its own: the caller reports it, in the program's words. It
+    // finishes its work before it returns: the window thread's apartment is the program's, and
+    // a person may close the program right after the click. Whatever it asks the person (which
+    // program to open the address with) belongs to the window the link is in.
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    execute.hwnd = owner;
+    execute.lpVerb = L"open";
+    execute.lpFile = address.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    return Hooks::ShellExecuteEx(execute) != FALSE;
 }

@@ -5,6 +5,7 @@
 // time-dependent behaviour is checked exactly and without waiting, and an older Windows can
 // be played.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,10 @@ void Randomize();
 // A uniform random integer in [0, range).
 int Random(int range);
 
-// Opens a web address or a document in the program the user chose for it. False, with the
-// reason in GetLastError, when it could not be opened.
-bool OpenDocument(const std::wstring& address);
+// Opens a web address or a document in the program the user chose for it, on behalf of the
+// owner window. False, with the reason in GetLastError, when it was not opened (ERROR_CANCELLED:
+// the person chose not to).
+bool OpenDocument(const std::wstring& address, HWND owner);
 
 // Makes the system folder the only place DLLs are loaded from, for the whole process.
 void RestrictDllSearch();
@@ -47,7 +49,8 @@ namespace Hooks {
 extern std::function<std::uint64_t()> TickCount64;
 extern std::function<SYSTEMTIME()> Now;
 extern std::function<int(int)> Random;
-extern std::function<bool(const std::wstring&)> OpenDocument;
+// The shell's ShellExecuteExW, which opens documents.
+extern std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx;
 // The system's loader, and its SetDefaultDllDirectories: null where the system lacks it
 // (Vista, and 7 without update KB2533623, whose loader then refuses the
 // LOAD_LIBRARY_SEARCH_* flags too).

@@ -110,10 +110,11 @@ void TAboutForm::FormShow(TObject*)
 
 void TAboutForm::Label3Click(TObject* Sender)
 {
-    // The address opened is the address shown; one that cannot be opened is reported.
+    // The address opened is the address shown; one that cannot be opened is reported, unless
+    // the person chose not to open it.
     if (auto* label = dynamic_cast<TControl*>(Sender)) {
         const std::wstring address = label->Caption();
-        if (!OpenDocument(address))
+        if (!OpenDocument(address, Handle()) && GetLastError() != ERROR_CANCELLED)
             RaiseLastOSError(L"Не удалось открыть «" + address + L"»");
     }
 }

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <set>
 
@@ -15,22 +14,6 @@
 
 namespace {
 
-// Steps run one after another from inside the modal loop, each once the loop has handled
-// what was already queued.
-std::deque<std::function<void()>> Steps;
-
-void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (Steps.empty())
-        return;
-    auto step = std::move(Steps.front());
-    Steps.pop_front();
-    if (!Steps.empty())
-        SetTimer(nullptr, 0, 0, RunStep);
-    step();
-}
-
 // Pixels of a picture taken from the screen (0x00RRGGBB), by what they show.
 bool IsDark(DWORD pixel) { return ((pixel >> 16) & 0xFF) < 90 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 90; }
 bool IsGreen(DWORD pixel)
@@ -41,12 +24,6 @@ bool IsGreen(DWORD pixel)
 
 class AboutTest : public WindowTest {
 protected:
-    void TearDown() override
-    {
-        Steps.clear();
-        WindowTest::TearDown();
-    }
-
     // A click on a link, where its text is.
     static void ClickLink(HWND link)
     {
@@ -181,15 +158,23 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
     EXPECT_TRUE(Errors.empty());
 }
 
+// What the shell was asked to open, and how.
+struct Opened {
+    std::wstring address;
+    std::wstring verb;
+    HWND owner;
+    ULONG mask;
+    TApartment apartment;
+};
+
 TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
 {
-    std::vector<std::wstring> opened;
-    std::vector<TApartment> apartments;
-    Hooks::OpenDocument = [&](const std::wstring& address) {
-        opened.push_back(address);
+    std::vector<Opened> opened;
+    Hooks::ShellExecuteEx = [&](SHELLEXECUTEINFOW& execute) {
         // The shell may do its work through COM.
-        apartments.push_back(ThreadApartment());
-        return true;
+        opened.push_back({execute.lpFile, execute.lpVerb ? execute.lpVerb : L"", execute.hwnd, execute.fMask,
+                          ThreadApartment()});
+        return TRUE;
     };
     WhileAboutIsOpen({[&] {
         ClickLink(AboutForm->Label3);
@@ -197,54 +182,97 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
         Ok();
     }});
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], AboutForm->Label3.Caption());
-    EXPECT_EQ(opened[1], AboutForm->Label5.Caption());
-    for (const std::wstring& address : opened)
-        EXPECT_EQ(address.rfind(L"https://", 0), 0u) << ToUtf8(address);
-    EXPECT_NE(opened[0], opened[1]);
-    EXPECT_EQ(apartments, std::vector<TApartment>(2, TApartment::SingleThreaded));
+    EXPECT_EQ(opened[0].address, AboutForm->Label3.Caption());
+    EXPECT_EQ(opened[1].address, AboutForm->Label5.Caption());
+    EXPECT_NE(opened[0].address, opened[1].address);
+    for (const Opened& link : opened) {
+        EXPECT_EQ(link.address.rfind(L"https://", 0), 0u) << ToUtf8(link.address);
+        EXPECT_EQ(link.verb, L"open");
+        // On behalf of the About window; the shell shows no error box of its own, and is done
+        // before it returns (the program may end right after).
+        EXPECT_EQ(link.owner, AboutForm->Handle());
+        EXPECT_EQ(link.mask & (SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC), ULONG{SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC});
+        EXPECT_EQ(link.apartment, TApartment::SingleThreaded);
+    }
     EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(AboutTest, ALinkThatCannotBeOpenedIsReportedWithTheReason)
+// A link that cannot be opened is reported with the system's reason; one the person chose not
+// to open (cancelling the shell's question which program to open it with) is not an error.
+struct LinkFailure {
+    const char* name;
+    DWORD error;
+    bool reported;
+};
+
+class LinkFailureTest : public AboutTest, public ::testing::WithParamInterface<LinkFailure> {};
+
+TEST_P(LinkFailureTest, IsReportedWithTheReasonUnlessCancelled)
 {
-    Hooks::OpenDocument = [](const std::wstring&) {
-        SetLastError(ERROR_NO_ASSOCIATION);
-        return false;
+    Hooks::ShellExecuteEx = [](SHELLEXECUTEINFOW&) {
+        SetLastError(GetParam().error);
+        return FALSE;
     };
     WhileAboutIsOpen({[&] {
         ClickLink(AboutForm->Label5);
         EXPECT_TRUE(AboutForm->Visible());
         Ok();
     }});
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], L"Не удалось открыть «" + AboutForm->Label5.Caption() + L"»: " +
-                             SystemErrorText(ERROR_NO_ASSOCIATION));
+    if (GetParam().reported) {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], L"Не удалось открыть «" + AboutForm->Label5.Caption() + L"»: " +
+                                 SystemErrorText(GetParam().error));
+    } else {
+        EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
+    }
 }
 
-// Enter held on "?": the first key-down opens the About window, and the repeats, which reach
-// its OK button now, do not close it again.
-TEST_F(AboutTest, HoldingEnterOnHelpOpensItOnce)
+INSTANTIATE_TEST_SUITE_P(Failures, LinkFailureTest,
+                         ::testing::Values(LinkFailure{"NoProgramForIt", ERROR_NO_ASSOCIATION, true},
+                                           LinkFailure{"FileNotFound", ERROR_FILE_NOT_FOUND, true},
+                                           LinkFailure{"CancelledByThePerson", ERROR_CANCELLED, false}),
+                         [](const ::testing::TestParamInfo<LinkFailure>& info) { return std::string(info.param.name); });
+
+// A key held on "?": the first key-down opens the About window, and the repeats, which reach
+// its OK button now, and the key coming up there, do not close it again.
+struct HeldKey {
+    const char* name;
+    WPARAM key;
+    LPARAM down; // the first key-down; its repeats carry bit 30, the key-up bits 30 and 31
+};
+
+class HeldKeyOnHelpTest : public AboutTest, public ::testing::WithParamInterface<HeldKey> {};
+
+TEST_P(HeldKeyOnHelpTest, OpensTheAboutWindowOnceAndItStaysOpen)
 {
+    const HeldKey& held = GetParam();
     SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
     bool stayedOpen = false;
+    HWND focus = nullptr;
     Steps.assign({[&] {
                       for (int repeat = 0; repeat < 6; ++repeat)
-                          PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x401C0001);
+                          PostMessageW(GetFocus(), WM_KEYDOWN, held.key, held.down | 0x40000000);
+                      PostMessageW(GetFocus(), WM_KEYUP, held.key, held.down | 0xC0000000);
                   },
                   [&] {
                       stayedOpen = AboutForm->Visible();
-                      if (stayedOpen) // let go, and press again: OK
+                      focus = GetFocus();
+                      if (stayedOpen) // a new press: OK
                           PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
                   }});
     SetTimer(nullptr, 0, 0, RunStep);
-    PostMessageW(Form1->Label2, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(Form1->Label2, WM_KEYDOWN, held.key, held.down);
     Application.ProcessMessages();
-    EXPECT_TRUE(stayedOpen) << "a repeat of Enter clicked OK";
+    EXPECT_TRUE(stayedOpen) << "the held key closed the About window again";
+    EXPECT_EQ(focus, AboutForm->BitBtn1.Handle());
     EXPECT_TRUE(Steps.empty());
     EXPECT_FALSE(AboutForm->Visible());
     EXPECT_EQ(AboutForm->ModalResult(), mrOK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyOnHelpTest,
+                         ::testing::Values(HeldKey{"Enter", VK_RETURN, 0x001C0001}, HeldKey{"Space", VK_SPACE, 0x00390001}),
+                         [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
 
 struct Closer {
     const char* name;

@@ -115,6 +115,44 @@ TEST_F(MainWindowTest, HoldingEnterStartsOrStopsOnceAPress)
               "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
 }
 
+// The error box is a message box of the system's, with a message loop of its own: Enter held
+// on Start when the log cannot be written leaves it up, through the repeats, until a new press
+// answers it.
+BOOL CALLBACK FindErrorBox(HWND window, LPARAM found)
+{
+    wchar_t kind[16];
+    if (IsWindowVisible(window) && window != Form1->Handle() && GetClassNameW(window, kind, 16) &&
+        lstrcmpW(kind, L"#32770") == 0)
+        *reinterpret_cast<HWND*>(found) = window;
+    return TRUE;
+}
+
+TEST_F(MainWindowTest, HoldingEnterLeavesTheErrorBoxUpUntilItIsAnswered)
+{
+    ASSERT_TRUE(CreateDirectoryW(L"zamblo.log", nullptr)); // the log's name is taken by a folder
+    Application.OnException = nullptr;                     // the real error box
+    HWND box = nullptr;
+    bool stayed = false;
+    Steps.assign({[&] {
+                      EnumThreadWindows(GetCurrentThreadId(), FindErrorBox, reinterpret_cast<LPARAM>(&box));
+                      for (int repeat = 0; repeat < 6; ++repeat)
+                          PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x401C0001);
+                  },
+                  [&] {
+                      stayed = box && IsWindowVisible(box);
+                      PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC01C0001);
+                  },
+                  [&] { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001); }});
+    SetTimer(nullptr, 0, 0, RunStep);
+    PostMessageW(Form1->BitBtn1, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    Application.ProcessMessages();
+    ASSERT_NE(box, nullptr) << "no error box";
+    EXPECT_TRUE(stayed) << "a repeat of Enter answered the error box";
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_FALSE(IsWindow(box)) << "a new press did not answer it";
+    EXPECT_TRUE(Form1->Ticker1.Enabled()); // Start has happened all the same
+}
+
 TEST_F(MainWindowTest, TicksShowTheTimeSinceStart)
 {
     SetTicks(7'000'000);

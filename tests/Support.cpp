@@ -129,6 +129,20 @@ std::wstring WindowText(HWND window)
     return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 1024)));
 }
 
+std::deque<std::function<void()>> Steps;
+
+void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (Steps.empty())
+        return;
+    auto step = std::move(Steps.front());
+    Steps.pop_front();
+    if (!Steps.empty())
+        SetTimer(nullptr, 0, 0, RunStep);
+    step();
+}
+
 TApartment ThreadApartment()
 {
     // Entering the multithreaded apartment tells: a thread of a single-threaded one cannot.
@@ -148,7 +162,7 @@ void WindowTest::SetUp()
     Clock = MakeTime(2026, 12, 15, 14, 5, 33);
     Hooks::Now = [this] { return Clock; };
     Hooks::FormatLocale = L"ru-RU";
-    Hooks::OpenDocument = [](const std::wstring&) { return true; };
+    Hooks::ShellExecuteEx = [](SHELLEXECUTEINFOW&) { return TRUE; };
     Application.OnException = [this](const std::wstring& text) { Errors.push_back(text); };
 
     // As the program starts: both forms, then the main form shown.
@@ -161,6 +175,7 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
+    Steps.clear();
     Application.ProcessMessages();
     Application.Terminate();
     Application.OnException = nullptr;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ std::wstring BesideTests(const wchar_t* name);
 bool UnderWine();
 // A folder where no file can be made, even by an administrator, made in `parent` if need be.
 std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent);
+
+// Steps run one after another from inside a modal loop (a form's, or a box of the system's),
+// each once the loop has handled what was already queued: SetTimer(nullptr, 0, 0, RunStep)
+// before the call that opens the loop.
+extern std::deque<std::function<void()>> Steps;
+void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD);
 
 // What COM is on the calling thread.
 enum class TApartment { None, SingleThreaded, MultiThreaded };
