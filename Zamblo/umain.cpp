@@ -152,21 +152,39 @@ std::wstring FullPath(const std::wstring& name)
     RaiseOSError(L"Не удалось записать в журнал «" + FullPath(LogFile.Name) + L"»", code);
 }
 
-// Tries the step until it succeeds, fails for a reason that `waited` does not wait out, or
-// `limitMs` have gone by on the clock since it first had to wait, pausing `pauseMs` between
-// tries. Bounded in time, not in tries: a Sleep lasts a whole timer period on Windows, however
-// short it is asked to be. Gives the step's last error, or ERROR_SUCCESS.
-template <class Waited, class Step> DWORD TryFor(std::uint64_t limitMs, DWORD pauseMs, Waited waited, Step step)
-{
-    std::uint64_t since = 0;
-    for (bool waiting = false;; waiting = true) {
-        const DWORD error = step();
-        if (error == ERROR_SUCCESS || !waited(error))
-            return error;
+// The waits of one entry (for another program to let go of the log, for the turn among
+// copies, to write) share one budget of about a second by the clock: the window answers nothing
+// while it waits, so however they add up, it never stops answering for longer. The budget
+// starts when the entry first has to wait.
+class TWaitBudget {
+public:
+    static constexpr std::uint64_t Ms = 1000;
+
+    // Whether the budget is spent: true once Ms have gone by since the first look.
+    bool Spent()
+    {
         const std::uint64_t now = TickCount64();
-        if (!waiting)
-            since = now;
-        else if (now - since >= limitMs)
+        if (!FStarted) {
+            FStarted = true;
+            FSince = now;
+        }
+        return now - FSince >= Ms;
+    }
+
+private:
+    bool FStarted = false;
+    std::uint64_t FSince = 0;
+};
+
+// Tries the step until it succeeds, fails for a reason that `waited` does not wait out, or the
+// budget is spent, pausing `pauseMs` between tries. Bounded in time, not in tries: a Sleep lasts
+// a whole timer period on Windows, however short it is asked to be. Gives the step's last
+// error, or ERROR_SUCCESS.
+template <class Waited, class Step> DWORD TryWithin(TWaitBudget& budget, DWORD pauseMs, Waited waited, Step step)
+{
+    for (;;) {
+        const DWORD error = step();
+        if (error == ERROR_SUCCESS || !waited(error) || budget.Spent())
             return error;
         Sleep(pauseMs);
     }
@@ -175,17 +193,15 @@ template <class Waited, class Step> DWORD TryFor(std::uint64_t limitMs, DWORD pa
 // Copies of the program appending to one log take turns. Append-only writes are atomic on
 // Windows itself, but not on every system that runs the program (Wine finds the end of the
 // file and writes in two steps, and entries get lost). The turn is a lock on one byte far
-// beyond any real data, so readers and other programs never notice it. The wait is bounded:
-// a turn that never comes must not hang the stopwatch, and the entry is written all the same
-// (also where the file system has no locks).
+// beyond any real data, so readers and other programs never notice it. A copy holds it for the
+// moment of one write; a turn that never comes (a copy that hangs, a file system without locks)
+// is waited for only as long as the budget lasts, and the entry is written all the same.
 class AppendTurn {
 public:
-    static constexpr std::uint64_t MaxWaitMs = 2000;
-
-    explicit AppendTurn(HANDLE file) : FFile(file)
+    AppendTurn(HANDLE file, TWaitBudget& budget) : FFile(file)
     {
         const auto taken = [](DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; };
-        FLocked = TryFor(MaxWaitMs, 1, taken, [this] {
+        FLocked = TryWithin(budget, 1, taken, [this] {
                       OVERLAPPED at = Position();
                       return LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
                                  ? ERROR_SUCCESS
@@ -214,16 +230,27 @@ private:
 };
 
 // Another program holding the log for a moment (virus scanners, indexers, backup and sync
-// agents open a file right after it was written, some without sharing it) is waited out, for
-// about a second by the clock; a longer hold is reported. While it waits to write, the
-// program holds its turn: other copies wait for the turn longer than this.
-constexpr std::uint64_t HoldWaitMs = 1000;
-static_assert(HoldWaitMs < AppendTurn::MaxWaitMs);
-
-template <class Step> DWORD WaitOutHold(Step step)
+// agents open a file right after it was written, some without sharing it) is waited out while
+// the budget lasts; a longer hold is reported.
+template <class Step> DWORD WaitOutHold(TWaitBudget& budget, Step step)
 {
     const auto held = [](DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; };
-    return TryFor(HoldWaitMs, 10, held, step);
+    return TryWithin(budget, 10, held, step);
+}
+
+// Whether the file's last byte ends a line. A person may have added a note and saved the log
+// without a line end after it (Notepad adds none); the next entry must still start a line of
+// its own. An empty file ends no line and needs none.
+bool EndsMidLine(HANDLE file, std::int64_t size)
+{
+    if (size <= 0)
+        return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(size - 1);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(size - 1) >> 32);
+    char last = 0;
+    DWORD read = 0;
+    return ReadFile(file, &last, 1, &read, &at) && read == 1 && last != '\n';
 }
 
 // A write cut short (a full disk) can leave the start of a line behind, and the next entry
@@ -248,10 +275,11 @@ void RemoveFragment(const std::wstring& name, std::int64_t end, std::size_t atte
 
 void WriteToLog(const std::wstring& S)
 {
+    TWaitBudget budget;
     // Append-only access: every write lands at the end of the file, and nothing already
     // in it can be overwritten.
     HANDLE opened = INVALID_HANDLE_VALUE;
-    DWORD error = WaitOutHold([&] {
+    DWORD error = WaitOutHold(budget, [&] {
         opened = CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         return opened == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -260,13 +288,17 @@ void WriteToLog(const std::wstring& S)
     if (error != ERROR_SUCCESS)
         RaiseLogError(error);
 
-    const std::string line = ToUtf8(DateTimeToStr(Now()) + L": " + S + L"\r\n");
+    // The entry, after the line end that a hand-edited log may lack: that goes in the same
+    // write as the entry, as one entry is one write, which copies cannot tear apart.
+    const std::string lineAfterLineEnd = ToUtf8(L"\r\n" + DateTimeToStr(Now()) + L": " + S + L"\r\n");
     {
-        const AppendTurn turn(file.get());
+        const AppendTurn turn(file.get(), budget);
         LARGE_INTEGER end{};
         const bool knownEnd = GetFileSizeEx(file.get(), &end);
+        const std::string_view line =
+            std::string_view(lineAfterLineEnd).substr(knownEnd && EndsMidLine(file.get(), end.QuadPart) ? 0 : 2);
         DWORD written = 0;
-        error = WaitOutHold([&] {
+        error = WaitOutHold(budget, [&] {
             return WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr)
                        ? ERROR_SUCCESS
                        : GetLastError();

@@ -91,48 +91,93 @@ TEST_F(LogTest, ClosingWhileRunningWritesNoFinish)
     EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
 }
 
-TEST_F(LogTest, ATurnNeverGivenBackIsWaitedForTwoSecondsThenTheEntryIsWrittenAnyway)
-{
-    // Another copy of the program holds the turn and keeps it.
-    WriteFileBytes(L"zamblo.log", "");
-    UniqueFileHandle other(CreateFileW(L"zamblo.log", FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-    OVERLAPPED turn{};
-    turn.OffsetHigh = 0x7FFFFFFF;
-    ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
+// A log that a person edited and saved without a line end after its last line (Notepad adds
+// none): the entry still starts a line of its own. Nothing else of the file changes.
+struct Ending {
+    const char* name;
+    const char* before; // nullptr: no log yet
+    const char* after;  // what the entry follows
+};
 
-    // Every look at the clock finds it 100 ms later, however long the tries really take.
-    int reads = 0;
-    Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
-    EXPECT_NO_THROW(WriteToLog(L"Started"));
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
-    // The wait ended by the clock: two seconds' worth of looks, not a count of tries.
-    EXPECT_GE(reads, 21);
-    EXPECT_LE(reads, 22);
+class LogEndingTest : public WindowTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(LogEndingTest, EveryEntryStartsALineOfItsOwn)
+{
+    if (GetParam().before)
+        WriteFileBytes(L"zamblo.log", GetParam().before);
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), std::string(GetParam().after) + "15.12.2026 14:05:33: Started\r\n");
     EXPECT_TRUE(Errors.empty());
 }
 
-// Another program holds the log without sharing it and does not let go: the entry is tried
-// again for a second by the clock, not a count of tries, and then the hold is reported.
-TEST_F(LogTest, AHoldIsWaitedForASecondByTheClockThenReported)
+INSTANTIATE_TEST_SUITE_P(Endings, LogEndingTest,
+                         ::testing::Values(Ending{"NoLog", nullptr, ""}, Ending{"Empty", "", ""},
+                                           Ending{"LineEnded", "my note\r\n", "my note\r\n"},
+                                           Ending{"LinuxLineEnded", "my note\n", "my note\n"},
+                                           Ending{"NoLineEnd", "my note", "my note\r\n"},
+                                           Ending{"CyrillicNoLineEnd", "заметка", "заметка\r\n"}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// The waits of one entry (for another program's hold, for the turn among copies, to write) share
+// one budget of about a second by the clock, so the window never stops answering for longer.
+// Here every look at the clock finds it 100 ms later, however long the tries really take; a
+// hold that lets go does so at a given look.
+struct Waits {
+    const char* name;
+    int holdLooks; // the hold of another program lets go at this look at the clock; -1: none, 1000: never
+    bool turnTaken; // another copy holds the turn and keeps it
+    bool written;
+};
+
+class LogBudgetTest : public WindowTest, public ::testing::WithParamInterface<Waits> {};
+
+TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
 {
+    const Waits& waits = GetParam();
     WriteFileBytes(L"zamblo.log", "");
-    UniqueFileHandle other(
-        CreateFileW(L"zamblo.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-    int reads = 0;
-    Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
-    try {
-        WriteToLog(L"Started");
-        ADD_FAILURE() << "the hold was not reported";
-    } catch (const EError& e) {
-        EXPECT_NE(e.Message().find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos)
-            << ToUtf8(e.Message());
+    // The turn is a lock on a byte far beyond the data; the hold denies writing to the log.
+    UniqueFileHandle turn(CreateFileW(L"zamblo.log", FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(turn.get(), INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7FFFFFFF;
+    if (waits.turnTaken) {
+        ASSERT_TRUE(LockFileEx(turn.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
     }
-    EXPECT_GE(reads, 11);
-    EXPECT_LE(reads, 12);
+    UniqueFileHandle hold;
+    if (waits.holdLooks >= 0) {
+        hold.reset(CreateFileW(L"zamblo.log", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(hold.get(), INVALID_HANDLE_VALUE);
+    }
+    int looks = 0;
+    Hooks::TickCount64 = [&] {
+        if (looks == waits.holdLooks)
+            hold.reset();
+        return 1'000'000 + 100 * static_cast<std::uint64_t>(looks++);
+    };
+    Click(Form1->BitBtn1);
+    // About a second: the budget, and the one look that finds it spent.
+    EXPECT_LE(looks, 12) << "the window waited " << (looks - 1) * 100 << " ms";
+    if (waits.written) {
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    } else {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_NE(Errors[0].find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos) << ToUtf8(Errors[0]);
+        EXPECT_GE(looks, 11) << "reported before the budget was spent";
+        hold.reset();
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "");
+    }
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LogBudgetTest,
+    ::testing::Values(Waits{"ATurnNeverGiven", -1, true, true},        // written anyway, as the budget ends
+                      Waits{"AHoldNeverLetGo", 1000, false, false},    // reported
+                      Waits{"AHalfSecondHold", 6, false, true},        // waited out
+                      Waits{"AHoldThenATurnNeverGiven", 6, true, true}), // written within the one budget
+    [](const ::testing::TestParamInfo<Waits>& info) { return std::string(info.param.name); });
 
 struct HoldCase {
     const char* name;
