@@ -6,14 +6,17 @@
 #include "Platform/Text.h"
 #include "uabout.h"
 
+#include <string_view>
+
 TForm1* Form1 = nullptr;
 
 const wchar_t LogFileName[] = L"zamblo.log";
 TTextFile LogFile;
 
 namespace {
-// The step of Windows' clock, on which it serves timers and counts ticks: 15.6 ms.
-constexpr std::uint32_t ClockTick = 16;
+// How late a tick may come after its tenth began before the next is set anew: half a step of
+// Windows' clock (15.6 ms), on which it serves timers and counts ticks.
+constexpr std::uint32_t LateTick = 8;
 } // namespace
 
 TForm1::TForm1() : TForm(L"TForm1")
@@ -120,14 +123,15 @@ void TForm1::Ticker1Tick(TObject*)
     Label1.SetCaption(TimeToString());
     // Windows serves timers on its clock tick (15.6 ms, unless some program asks for finer),
     // so a steady 100 ms ticker fires every 109 ms or so, and the display would skip a tenth
-    // about once a second. A tick that came a clock tick or more after its tenth began asks
-    // for the next when the next tenth begins by the tick counter, which a timer served on
-    // the same clock tick cannot reach early: the display changes once a tenth, in step with
-    // the elapsed time. A tick within a clock tick of its tenth leaves the ticker as it is:
-    // setting the timer is a call to the system, and where timers keep time exactly (Wine)
-    // one is all it takes.
+    // about once a second. A tick that came late after its tenth began asks for the next when
+    // the next tenth begins by the tick counter: the display changes once a tenth, within a
+    // clock tick of the elapsed time. Where timers are finer than the counter, which steps by
+    // the clock tick all the same, a tick can come before the counter shows its tenth: it shows
+    // the last one again and asks for the rest. A tick that came on time leaves the ticker as
+    // it is: setting the timer is a call to the system, and where timers keep time exactly
+    // (Wine) one is all it takes.
     const std::uint32_t late = FTicks % 100;
-    if (late >= ClockTick)
+    if (late >= LateTick)
         Ticker1.NextTickIn(100 - late);
 }
 

@@ -186,41 +186,67 @@ TEST_F(MainWindowTest, StopFreezesTheLastTickUntilTheNextStart)
     EXPECT_EQ(WindowText(Form1->Label1), L"00:00:00.1");
 }
 
-// The system's timer as a model: a tick comes at the first beat of the system's clock at or
-// after the time the ticker was set for, and `late` milliseconds after that; the tick counter
-// reads the time of that beat.
+// The system's timer and tick counter as a model, each on a grid of its own. A timer fires at
+// the first beat of its grid at or after the time it was set for, counted from the tick before,
+// and the message loop hands it over `late` milliseconds after that. The
+// tick counter steps by `step`: it reads the whole milliseconds of the last step begun, values
+// it can hold. On Windows the counter steps 15.625 ms whatever the timers do; timers keep that
+// grid too, unless a program asked for 1 ms timers (timeBeginPeriod, global on Windows 7 and on
+// 10 before version 2004). Wine keeps exact time for both.
 struct TimerModel {
     const char* name;
-    double beat;
+    double timerBeat;
+    double counterStep;
     double late;
 };
 
 class TenthsTest : public WindowTest, public ::testing::WithParamInterface<TimerModel> {};
 
-TEST_P(TenthsTest, EachTickShowsTheNextTenthNoneSkippedNoneTwice)
+// Every tenth is shown, none skipped, each no later than one step of the counter after it
+// begins (and the millisecond the counter reads down). A busy loop's lateness adds to that,
+// twice where the tick before was late too and set the timer anew: its period began late.
+TEST_P(TenthsTest, EveryTenthIsShownNoneSkippedEachOnTime)
 {
-    const TimerModel& timer = GetParam();
-    const std::uint64_t start = 7'000'003;
-    SetTicks(start);
+    const TimerModel& model = GetParam();
+    auto counter = [&](double now) {
+        return static_cast<std::uint64_t>(std::floor(std::floor(now / model.counterStep) * model.counterStep));
+    };
+    // Started at a moment the counter steps, at a whole millisecond: the elapsed time by the
+    // counter is then the elapsed time.
+    double now = 448'000 * 15.625; // 7,000,000 ms
+    const double start = now;
+    SetTicks(counter(now));
     Click(Form1->BitBtn1);
-    EXPECT_EQ(Form1->Ticker1.Armed(), 100u);
-    double now = static_cast<double>(start);
-    for (int tick = 1; tick <= 600; ++tick) {
-        now = std::ceil((now + Form1->Ticker1.Armed()) / timer.beat) * timer.beat + timer.late;
-        SetTicks(static_cast<std::uint64_t>(now));
+    ASSERT_EQ(Form1->Ticker1.Armed(), 100u);
+    int shown = 0;
+    int ticks = 0;
+    while (shown < 600) {
+        ASSERT_LT(++ticks, 1200) << "the ticker keeps firing without the display moving on";
+        now = std::ceil((now + Form1->Ticker1.Armed()) / model.timerBeat) * model.timerBeat + model.late;
+        SetTicks(counter(now));
         FireTick();
         const std::wstring text = WindowText(Form1->Label1);
         const int tenths = _wtoi(text.c_str() + 3) * 600 + _wtoi(text.c_str() + 6) * 10 + _wtoi(text.c_str() + 9);
-        ASSERT_EQ(tenths, tick) << ToUtf8(text) << " at tick " << tick << ", " << now - start << " ms after Start";
+        ASSERT_GE(tenths, shown) << "went back";
+        ASSERT_LE(tenths, shown + 1) << "skipped a tenth: " << ToUtf8(text) << " at " << now - start << " ms";
+        if (tenths == shown + 1) {
+            shown = tenths;
+            const double due = shown * 100.0;
+            EXPECT_LE(now - start - due, model.counterStep + 1 + 2 * model.late)
+                << ToUtf8(text) << " came " << now - start - due << " ms after its tenth began";
+        }
     }
+    printf("%d ticks for 600 tenths\n", ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Timers, TenthsTest,
-    ::testing::Values(TimerModel{"WindowsClock", 15.625, 0},     // Windows' own clock tick
-                      TimerModel{"WindowsClockBusy", 15.625, 7}, // ...and a busy message loop
-                      TimerModel{"FinerClock", 1, 0},            // a program asked for 1 ms
-                      TimerModel{"LateBy9", 1, 9}),              // every tick 9 ms late: 109 ms apart
+    ::testing::Values(TimerModel{"WindowsClock", 15.625, 15.625, 0},     // Windows' own clock
+                      TimerModel{"WindowsClockBusy", 15.625, 15.625, 7}, // ...and a busy message loop
+                      TimerModel{"OneMsTimers", 1, 15.625, 0},           // a program asked for 1 ms timers
+                      TimerModel{"OneMsTimersBusy", 1, 15.625, 9},
+                      TimerModel{"Exact", 1, 1, 0},                      // Wine
+                      TimerModel{"ExactLateBy9", 1, 1, 9}),              // every tick 9 ms late: 109 ms apart
     [](const ::testing::TestParamInfo<TimerModel>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, StayOnTopFlipsOncePerClick)
