@@ -25,9 +25,13 @@ TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
 
 TControl::~TControl()
 {
-    // The window outlives its control object.
-    if (FHandle)
-        RemoveWindowSubclass(FHandle, SubclassProc, 0);
+    // The window outlives its control object (it goes with the form's): it gives back the
+    // control's own fonts, which go now, and takes the form's again.
+    if (!FHandle)
+        return;
+    RemoveWindowSubclass(FHandle, SubclassProc, 0);
+    if (FFont)
+        SendMessageW(FHandle, WM_SETFONT, SendMessageW(FOwner.FHandle, WM_GETFONT, 0, 0), FALSE);
 }
 
 void TControl::Attach(HWND handle)
@@ -252,9 +256,13 @@ void TControl::Realign(int clientWidth, int clientHeight)
         if (!(FAnchors & akTop))
             r.top += dy;
     }
+    RECT before{};
+    GetWindowRect(FHandle, &before);
     SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (FShrinkToFit) // a wider window may give the font back, a narrower one take some
+    // A wider control may give the font back, a narrower one take some; its height changes
+    // nothing of it (and fitting redraws: dragging the bottom edge would flicker).
+    if (FShrinkToFit && r.right - r.left != before.right - before.left)
         FitFont(Caption());
 }
 

@@ -432,6 +432,53 @@ TEST_F(MainWindowTest, TheTimeIsFittedAgainWhenTheWindowChangesWidth)
     EXPECT_EQ(fontHeight(), 67);
 }
 
+// Counts the fonts a control is given, and notes whether the font it has is still there when
+// its window goes.
+struct FontWatch {
+    int given = 0;
+    DWORD atDestroy = OBJ_FONT; // what GetObjectType says of the control's font then
+};
+
+LRESULT CALLBACK WatchFonts(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR watch)
+{
+    auto* seen = reinterpret_cast<FontWatch*>(watch);
+    if (message == WM_SETFONT)
+        ++seen->given;
+    else if (message == WM_DESTROY)
+        seen->atDestroy = GetObjectType(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+// Dragging the window's bottom edge changes nothing the display's font depends on: it is given
+// no font, and so is not redrawn for it (it would flicker). A change of width fits it anew.
+TEST_F(MainWindowTest, OnlyAChangeOfWidthFitsTheDisplayAgain)
+{
+    FontWatch watch;
+    SetWindowSubclass(Form1->Label1, WatchFonts, 1, reinterpret_cast<DWORD_PTR>(&watch));
+    RECT window;
+    GetWindowRect(*Form1, &window);
+    for (int taller : {10, 20, 30, 0})
+        SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + taller,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(watch.given, 0) << "a height-only resize gave the display a font";
+    SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left - 60, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GE(watch.given, 1) << "a narrower window did not fit the display";
+    RemoveWindowSubclass(Form1->Label1, WatchFonts, 1);
+}
+
+// A control's own font is released only once no window uses it: the display's windows go with
+// their form, after the control objects.
+TEST_F(MainWindowTest, AControlsFontOutlivesItsWindow)
+{
+    FontWatch display, help;
+    SetWindowSubclass(Form1->Label1, WatchFonts, 1, reinterpret_cast<DWORD_PTR>(&display));
+    SetWindowSubclass(Form1->Label2, WatchFonts, 1, reinterpret_cast<DWORD_PTR>(&help));
+    Application.Terminate();
+    EXPECT_EQ(display.atDestroy, static_cast<DWORD>(OBJ_FONT)) << "the display's font was deleted while in use";
+    EXPECT_EQ(help.atDestroy, static_cast<DWORD>(OBJ_FONT)) << "the font of '?' was deleted while in use";
+}
+
 TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
