@@ -45,30 +45,37 @@ HRESULT Text(const std::wstring& text, BSTR* out)
 }
 
 // The standard object, answering for itself in everything but the name and the shortcut. It
-// is an object of its own all the same: of the interfaces it does not implement itself, it
-// hands out only those a client may ask of a control's object, from the standard one. Never
-// IMarshal: COM would then marshal the standard object in its place.
+// is one object all the same, as COM requires: every interface it hands out is its own, so that
+// from any of them IUnknown is the same pointer and IAccessible the named object. Of the
+// standard object's other interfaces, those a client may ask of a control's object (the
+// children, the window) it has as faces of its own that pass the calls on; nothing else, never
+// IMarshal (COM would then marshal the standard object in its place).
 class TNamedAccessible final : public IAccessible {
 public:
     TNamedAccessible(IAccessible* standard, std::wstring name, std::wstring shortcut)
         : FStandard(standard), FName(std::move(name)), FShortcut(std::move(shortcut))
     {
+        FStandard->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&FChildren.standard));
+        FStandard->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&FWindow.standard));
     }
 
-    // IUnknown
+    // IUnknown, for every face
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
             return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible))
             *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (iid == __uuidof(IEnumVARIANT) || iid == __uuidof(IOleWindow))
-            return FStandard->QueryInterface(iid, object);
-        *object = nullptr;
-        return E_NOINTERFACE;
+        else if (iid == __uuidof(IEnumVARIANT) && FChildren.standard)
+            *object = &FChildren;
+        else if (iid == __uuidof(IOleWindow) && FWindow.standard)
+            *object = &FWindow;
+        else
+            *object = nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&FReferences); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -173,10 +180,51 @@ public:
     }
 
 private:
-    ~TNamedAccessible() { FStandard->Release(); }
+    // A face of the object: an interface of its own, answering IUnknown as the object does
+    // and everything else as the standard object's interface of the same kind.
+    template <class Interface> struct TFace : Interface {
+        explicit TFace(TNamedAccessible& object) : object(object) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** answer) override
+        {
+            return object.QueryInterface(iid, answer);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return object.AddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return object.Release(); }
+        TNamedAccessible& object;
+        Interface* standard = nullptr; // null where the standard object has none
+    };
+    struct TChildren final : TFace<IEnumVARIANT> {
+        using TFace::TFace;
+        HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override
+        {
+            return standard->Next(count, children, fetched);
+        }
+        HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return standard->Skip(count); }
+        HRESULT STDMETHODCALLTYPE Reset() override { return standard->Reset(); }
+        HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return standard->Clone(copy); }
+    };
+    struct TWindow final : TFace<IOleWindow> {
+        using TFace::TFace;
+        HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return standard->GetWindow(window); }
+        HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override
+        {
+            return standard->ContextSensitiveHelp(enter);
+        }
+    };
+
+    ~TNamedAccessible()
+    {
+        if (FChildren.standard)
+            FChildren.standard->Release();
+        if (FWindow.standard)
+            FWindow.standard->Release();
+        FStandard->Release();
+    }
 
     LONG FReferences = 1;
     IAccessible* FStandard;
+    TChildren FChildren{*this};
+    TWindow FWindow{*this};
     std::wstring FName;
     std::wstring FShortcut;
 };

@@ -126,14 +126,43 @@ TEST_F(AccessibilityTest, TheNamedObjectAnswersOnlyForWhatItIs)
             EXPECT_EQ(answer, nullptr) << asked.name;
         }
     }
-    // Its own interfaces are one object.
-    IDispatch* dispatch = nullptr;
-    ASSERT_EQ(object->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(&dispatch)), S_OK);
-    IUnknown* again = nullptr;
-    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&again)), S_OK);
-    EXPECT_EQ(again, identity);
-    again->Release();
-    dispatch->Release();
+    // Every interface it gives is of one object: asked from any of them, IUnknown is the same
+    // pointer, and IAccessible is the named object, not the standard one behind it.
+    for (const Asked& asked : table) {
+        if (!asked.given)
+            continue;
+        IUnknown* given = nullptr;
+        ASSERT_EQ(object->QueryInterface(asked.iid, reinterpret_cast<void**>(&given)), S_OK) << asked.name;
+        IUnknown* again = nullptr;
+        ASSERT_EQ(given->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&again)), S_OK) << asked.name;
+        EXPECT_EQ(again, identity) << "IUnknown from " << asked.name << " is another object";
+        again->Release();
+        IAccessible* accessible = nullptr;
+        ASSERT_EQ(given->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible)), S_OK)
+            << asked.name;
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &name), S_OK) << asked.name;
+        EXPECT_EQ(name ? std::wstring(name, SysStringLen(name)) : L"", L"О программе (F1)")
+            << "IAccessible from " << asked.name << " is unnamed";
+        SysFreeString(name);
+        accessible->Release();
+        given->Release();
+    }
+    // What the standard object's interfaces do, they still do: the window, and the children.
+    IOleWindow* window = nullptr;
+    ASSERT_EQ(object->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&window)), S_OK);
+    HWND answered = nullptr;
+    EXPECT_EQ(window->GetWindow(&answered), S_OK);
+    EXPECT_EQ(answered, Form1->Label2.Handle());
+    window->Release();
+    IEnumVARIANT* children = nullptr;
+    ASSERT_EQ(object->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&children)), S_OK);
+    EXPECT_EQ(children->Reset(), S_OK);
+    children->Release();
     identity->Release();
     object->Release();
 }
