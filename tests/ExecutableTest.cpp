@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
+#include "AllowedImports.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "ProgramUnderTest.h"
@@ -44,6 +47,47 @@ protected:
             return {};
         const auto* data = static_cast<const char*>(LockResource(LoadResource(Module.get(), found)));
         return std::string(data, SizeofResource(Module.get(), found));
+    }
+
+    // The DLLs the executable imports from (in lower case), each with the functions it takes
+    // from it by name ("#ordinal" for one taken by number), walked through the section table.
+    std::map<std::string, std::vector<std::string>> Imports() const
+    {
+        const auto dos = At<IMAGE_DOS_HEADER>(0);
+        const auto nt = At<IMAGE_NT_HEADERS>(static_cast<size_t>(dos.e_lfanew));
+        const auto sections = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
+                              nt.FileHeader.SizeOfOptionalHeader;
+        auto fileOffset = [&](DWORD rva) -> size_t {
+            for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+                const auto s = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+                if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
+                    return rva - s.VirtualAddress + s.PointerToRawData;
+            }
+            return 0;
+        };
+        std::map<std::string, std::vector<std::string>> imports;
+        const DWORD importRva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+        if (importRva == 0)
+            return imports;
+        for (size_t at = fileOffset(importRva);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            const auto import = At<IMAGE_IMPORT_DESCRIPTOR>(at);
+            if (import.Name == 0)
+                break;
+            std::string dll(Image.c_str() + fileOffset(import.Name));
+            std::transform(dll.begin(), dll.end(), dll.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+            std::vector<std::string>& functions = imports[dll];
+            const DWORD names = import.OriginalFirstThunk ? import.OriginalFirstThunk : import.FirstThunk;
+            for (size_t thunk = fileOffset(names);; thunk += sizeof(IMAGE_THUNK_DATA)) {
+                const auto entry = At<IMAGE_THUNK_DATA>(thunk).u1.AddressOfData;
+                if (entry == 0)
+                    break;
+                if (IMAGE_SNAP_BY_ORDINAL(entry))
+                    functions.push_back("#" + std::to_string(IMAGE_ORDINAL(entry)));
+                else // past the hint, a WORD
+                    functions.emplace_back(Image.c_str() + fileOffset(static_cast<DWORD>(entry)) + sizeof(WORD));
+            }
+        }
+        return imports;
     }
 
     std::string Image;
@@ -107,29 +151,33 @@ TEST_F(ExecutableTest, IsAHardenedGuiProgramForItsProcessorImportingOnlyDllsTheS
             << " is both writable and executable";
     }
 
-    // Walk the import directory through the section table.
-    auto fileOffset = [&](DWORD rva) -> size_t {
-        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-            const auto s = section(i);
-            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
-                return rva - s.VirtualAddress + s.PointerToRawData;
-        }
-        return 0;
-    };
-    const DWORD importRva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-    ASSERT_NE(importRva, 0u);
-    std::set<std::string> imports;
-    for (size_t at = fileOffset(importRva);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-        const auto import = At<IMAGE_IMPORT_DESCRIPTOR>(at);
-        if (import.Name == 0)
-            break;
-        std::string name(Image.c_str() + fileOffset(import.Name));
-        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
-        EXPECT_TRUE(KnownDlls.count(name) || name == "comctl32.dll") << name << " is no known DLL";
-        imports.insert(name);
-    }
+    const auto imports = Imports();
+    for (const auto& [dll, functions] : imports)
+        EXPECT_TRUE(KnownDlls.count(dll) || dll == "comctl32.dll") << dll << " is no known DLL";
     EXPECT_TRUE(imports.count("kernel32.dll") && imports.count("user32.dll") && imports.count("comctl32.dll"));
     EXPECT_EQ(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size, 0u) << "delay-loads by name";
+}
+
+// Windows Vista, function by function: every function the executable imports is one whose
+// documentation gives Vista or an older Windows (tests/AllowedImports.cpp, each looked up).
+// One missing from that table, or newer, would keep the program from starting on Vista.
+TEST_F(ExecutableTest, ImportsOnlyFunctionsThatVistaHas)
+{
+    std::map<std::pair<std::string, std::string>, TOldestWindows> allowed;
+    for (std::size_t i = 0; i < AllowedImportCount; ++i)
+        allowed[{AllowedImports[i].dll, AllowedImports[i].function}] = AllowedImports[i].oldest;
+    std::size_t count = 0;
+    for (const auto& [dll, functions] : Imports())
+        for (const std::string& function : functions) {
+            ++count;
+            const auto found = allowed.find({dll, function});
+            if (found == allowed.end())
+                ADD_FAILURE() << dll << "!" << function << " is not in the table of functions allowed";
+            else
+                EXPECT_LT(found->second, Windows7) << dll << "!" << function << " is newer than Windows Vista";
+        }
+    printf("%zu functions imported, every one of them Vista's\n", count);
+    EXPECT_GT(count, 50u);
 }
 
 TEST_F(ExecutableTest, CarriesTheVersionRecord)
