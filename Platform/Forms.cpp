@@ -142,10 +142,12 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_NOTIFY: {
+        // A link (of the controls, only links tell of a click this way) clicked by the mouse,
+        // or by Enter while it has the focus.
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->code != NM_CLICK && header->code != NM_RETURN)
             return FALSE;
-        if (auto* link = dynamic_cast<TLinkLabel*>(FindControl(static_cast<int>(header->idFrom)))) {
+        if (TControl* link = FindControl(static_cast<int>(header->idFrom))) {
             ClickControl(*link);
             return TRUE;
         }

@@ -110,9 +110,10 @@ void TAboutForm::FormShow(TObject*)
 
 void TAboutForm::Label3Click(TObject* Sender)
 {
-    // The address opened is the address shown; one that cannot be opened is reported, unless
-    // the person chose not to open it.
-    if (auto* label = dynamic_cast<TControl*>(Sender)) {
+    // The address opened is the address shown, of the link clicked (the Sender; both links
+    // share the handler); one that cannot be opened is reported, unless the person chose not
+    // to open it.
+    if (auto* label = static_cast<TControl*>(Sender)) {
         const std::wstring address = label->Caption();
         if (!OpenDocument(address, Handle()) && GetLastError() != ERROR_CANCELLED)
             RaiseLastOSError(L"Не удалось открыть «" + address + L"»");
