@@ -20,11 +20,14 @@ const bool handsOver = (ApplicationHandleException = [] { Application.HandleExce
 // the focused button at every key-down of Enter, and a control that clicks on a key-down (the
 // "?" label) at every repeat of Space too: a press held a moment too long would start, stop,
 // start..., or open the About window and close it again as the repeats reach its OK button.
-// One press is one click: the repeats of Enter and Space are dropped.
+// One press is one click: the repeats of Enter and Space are dropped; but Space held in a box
+// that takes text (an edit field of one of the system's dialogs) types spaces, as ever.
 bool IsRepeatOfAClickKey(const MSG& message)
 {
-    return message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_SPACE) &&
-           (message.lParam & (1 << 30));
+    if (message.message != WM_KEYDOWN || !(message.lParam & (1 << 30)))
+        return false;
+    return message.wParam == VK_RETURN ||
+           (message.wParam == VK_SPACE && !(SendMessageW(message.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL));
 }
 
 // The same for the boxes the system runs a message loop of its own for (the error box, a menu):

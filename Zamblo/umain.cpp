@@ -284,7 +284,7 @@ void WriteToLog(const std::wstring& S)
     // in it can be overwritten.
     HANDLE opened = INVALID_HANDLE_VALUE;
     DWORD error = WaitOutHold(budget, [&] {
-        opened = CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        opened = CreateFileW(LogFile.Name.c_str(), FILE_APPEND_DATA | GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         return opened == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     });
@@ -301,6 +301,9 @@ void WriteToLog(const std::wstring& S)
         const bool knownEnd = GetFileSizeEx(file.get(), &end);
         const std::string_view line =
             std::string_view(lineAfterLineEnd).substr(knownEnd && EndsMidLine(file.get(), end.QuadPart) ? 0 : 2);
+        // Append-only access keeps a write at the end only on local files, as Windows documents
+        // it: the turn is held, so the end found now is where the entry goes on a share too.
+        SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_END);
         DWORD written = 0;
         error = WaitOutHold(budget, [&] {
             return WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr)

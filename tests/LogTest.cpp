@@ -136,7 +136,7 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
     const Waits& waits = GetParam();
     WriteFileBytes(L"zamblo.log", "");
     // The turn is a lock on a byte far beyond the data; the hold denies writing to the log.
-    UniqueFileHandle turn(CreateFileW(L"zamblo.log", FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    UniqueFileHandle turn(CreateFileW(L"zamblo.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
     ASSERT_NE(turn.get(), INVALID_HANDLE_VALUE);
     OVERLAPPED at{};

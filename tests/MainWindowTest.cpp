@@ -153,6 +153,23 @@ TEST_F(MainWindowTest, HoldingEnterLeavesTheErrorBoxUpUntilItIsAnswered)
     EXPECT_TRUE(Form1->Ticker1.Enabled()); // Start has happened all the same
 }
 
+// Space held where text is typed (an edit field, as the system's own dialogs have) types a space
+// at every repeat: only clicks are kept to one a press.
+TEST_F(MainWindowTest, HoldingSpaceInAFieldOfTextTypesSpaces)
+{
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 10, 100, 20, *Form1,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+    for (int keyDown = 0; keyDown < 4; ++keyDown)
+        PostMessageW(field, WM_KEYDOWN, VK_SPACE, keyDown == 0 ? 0x00390001 : 0x40390001);
+    PostMessageW(field, WM_KEYUP, VK_SPACE, 0xC0390001);
+    Application.ProcessMessages();
+    EXPECT_EQ(WindowText(field), L"    ");
+    EXPECT_FALSE(Form1->Ticker1.Enabled());
+    DestroyWindow(field);
+}
+
 TEST_F(MainWindowTest, TicksShowTheTimeSinceStart)
 {
     SetTicks(7'000'000);
