@@ -3,6 +3,7 @@
 # (scripts/packages.txt) when they are missing.
 #
 #   ./build.sh run    build, then run the 32-bit product under Wine on this display
+#   ./build.sh build  build both targets: products, release archives, test kits, test programs
 #   ./build.sh test   build both targets and run the whole suite on each under Wine and Xvfb
 #   ./build.sh screenshots   write docs/*.png: Zamblo's windows in a Wine virtual desktop
 #   ./build.sh bench  print size, start-up, CPU, memory and display-accuracy figures
@@ -35,6 +36,11 @@ run)
     prepare_wine_prefix
     exec "$WINE64" "$ROOT/build/win32/zamblo.exe"
     ;;
+build)
+    install_packages
+    build win32
+    build win64
+    ;;
 test)
     install_packages
     build win32
@@ -61,11 +67,12 @@ test)
 screenshots)
     install_packages
     build win32 --target zamblo_screenshots
-    export WINEPREFIX="$ROOT/build/wineprefix-shots"
+    export WINEPREFIX="$ROOT/build/wineprefix-shots" ZAMBLO_PROGRAM="Z:$ROOT/build/win32/zamblo.exe"
     source scripts/wine-prefix.sh
     prepare_wine_prefix
     mkdir -p docs
     # The 32-bit driver photographs the 32-bit product.
+    # shellcheck disable=SC2016 # the script's $1 and $2 are its own arguments, given after it
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         /usr/lib/wine/wine64 explorer /desktop=Zamblo,800x600 "$1" "Z:$2"
         /usr/lib/wine/wineserver -w' _ "$ROOT/build/win32/tests/zamblo_screenshots.exe" "$ROOT/docs"
@@ -92,6 +99,7 @@ bench)
     else
         how32="run natively" emulated=
     fi
+    # shellcheck disable=SC2016 # the script's $1 to $9 are its own arguments, given after it
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         echo; echo "== 64-bit build, run natively by 64-bit Wine =="
         build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$1" "$2" "$3" "$7"
@@ -103,7 +111,7 @@ bench)
     WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
     ;;
 *)
-    echo "usage: $0 run|test|screenshots|bench [ROUNDS]" >&2
+    echo "usage: $0 run|build|test|screenshots|bench [ROUNDS]" >&2
     exit 2
     ;;
 esac

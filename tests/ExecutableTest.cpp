@@ -180,6 +180,22 @@ TEST_F(ExecutableTest, ImportsOnlyFunctionsThatVistaHas)
     EXPECT_GT(count, 50u);
 }
 
+// The test programs are of the product's kind: the system treats a program by the Windows its
+// header names (an older one gets older frame metrics), and the window tests must see what the
+// product sees. And like the product they carry no link time, so the kit is the same bytes from
+// every build of the same commit.
+TEST(TestPrograms, AreOfTheProductsKind)
+{
+    const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    EXPECT_EQ(nt->OptionalHeader.MajorOperatingSystemVersion, 6);
+    EXPECT_EQ(nt->OptionalHeader.MinorOperatingSystemVersion, 0);
+    EXPECT_EQ(nt->OptionalHeader.MajorSubsystemVersion, 6);
+    EXPECT_EQ(nt->OptionalHeader.MinorSubsystemVersion, 0);
+    EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0u);
+}
+
 TEST_F(ExecutableTest, CarriesTheVersionRecord)
 {
     TVersionInfo version;

@@ -1,7 +1,7 @@
 #pragma once
 // The executable the tests read and run: the copy that the environment variable ZAMBLO_PROGRAM
-// names (the signed release, for its own run of them), else the zamblo.exe beside the test
-// program (in the test kit), else this build's.
+// names (this build's, as the suite's Wine runner gives it, or the signed release), else the
+// zamblo.exe beside the test program (in the test kit).
 #include <windows.h>
 
 #include <iterator>
@@ -17,7 +17,7 @@ inline const std::wstring& ProgramUnderTest()
         const DWORD self = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
         std::wstring beside(buffer, self);
         beside = beside.substr(0, beside.find_last_of(L"\\/") + 1) + L"zamblo.exe";
-        return GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : std::wstring(ZAMBLO_EXE);
+        return beside;
     }();
     return path;
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-const std::wstring Staged = L"Z:" ZAMBLO_STAGED;
+// Where the Linux side staged them, and its script, as the suite's Wine runner says.
+const std::wstring StagedOnLinux = EnvironmentVariable(L"ZAMBLO_STAGED");
+const std::wstring Staged = L"Z:" + StagedOnLinux;
 const std::string FinishLine = "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n";
 
 class StagedFault : public WindowTest {
@@ -23,6 +25,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        if (StagedOnLinux.empty())
+            GTEST_SKIP() << "not staged: run outside the suite's Linux side (ZAMBLO_STAGED is not set)";
         const std::string reason = ReadFileBytes(Staged + L"\\not-staged");
         if (!reason.empty())
             GTEST_SKIP() << "not staged: " << reason;
@@ -124,7 +128,8 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
 
     // The cause removed on the Linux side: Wine starts Linux programs as they are, but gives
     // no process handle for them (so no ChildProcess), and the effect is waited for instead.
-    std::wstring command = L"/bin/bash \"" ZAMBLO_STAGED_SCRIPT L"\" writable \"" ZAMBLO_STAGED L"\"";
+    std::wstring command =
+        L"/bin/bash \"" + EnvironmentVariable(L"ZAMBLO_STAGED_SCRIPT") + L"\" writable \"" + StagedOnLinux + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION remount{};

@@ -100,6 +100,13 @@ std::wstring BesideTests(const wchar_t* name)
     return file.substr(0, file.find_last_of(L"\\/") + 1) + name;
 }
 
+std::wstring EnvironmentVariable(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH * 2];
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return length && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
+}
+
 bool UnderWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;

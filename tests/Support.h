@@ -38,6 +38,8 @@ bool FileExists(const std::wstring& path);
 std::wstring WindowText(HWND window);
 // The path of a file in the folder of the running test program.
 std::wstring BesideTests(const wchar_t* name);
+// The value of an environment variable; empty when it is not set.
+std::wstring EnvironmentVariable(const wchar_t* name);
 // Whether the tests run under Wine rather than Windows itself.
 bool UnderWine();
 // A folder where no file can be made, even by an administrator, made in `parent` if need be.

@@ -1,24 +1,57 @@
 #!/bin/bash
-# kit-test.sh KIT FOLDER WINE-RUN COUNT
+# kit-test.sh KIT FOLDER WINE-RUN COUNT [HANG]
 #
-# Unpacks the test kit KIT into a fresh FOLDER and runs its run-tests.cmd there under Wine's
-# cmd, through the suite's Wine runner WINE-RUN, as a user on Windows would. Passes only if the
-# kit's total says that all COUNT test programs ran and passed: a kit that lacks a program, a
-# module it reads or a DLL it needs fails here.
+# Unpacks the test kit KIT into a folder named as awkwardly as a user's may be (a space, a "!",
+# Cyrillic letters) in a fresh FOLDER, and runs its run-tests.cmd there under Wine's cmd, through
+# the suite's Wine runner WINE-RUN, as Explorer runs a double-clicked script ("cmd /c") and with
+# no standard input. Passes only if the kit's total says that all COUNT test programs ran and
+# passed: a kit that lacks a program, a module it reads or a DLL it needs fails here.
+#
+# With HANG, a program that never ends (it starts another that never ends either) is run first,
+# under a limit of 10 s, then one of the kit's programs: passes only if the hang is reported as
+# timed out within its limit, ended with its child, and the other program still runs and passes.
 set -uo pipefail
-kit=$1 folder=$2 wine_run=$3 count=$4
+kit=$1 folder=$2 wine_run=$3 count=$4 hang=${5:-}
 rm -rf "$folder"
-mkdir -p "$folder"
-python3 -m zipfile -e "$kit" "$folder" || exit 1
-cd "$folder"
-"$wine_run" cmd.exe /c run-tests.cmd 2>&1 | tr -d '\r' | tee output.txt
+kit_folder="$folder/a kit! Тест"
+mkdir -p "$kit_folder"
+python3 -m zipfile -e "$kit" "$kit_folder" || exit 1
+cd "$kit_folder" || exit 1
+# The kit's programs read the zamblo.exe beside them and find nothing staged, as on Windows.
+export ZAMBLO_PROGRAM='' ZAMBLO_STAGED='' ZAMBLO_STAGED_SCRIPT=''
+expected="run-tests: $count of $count test programs passed"
+if [[ -n "$hang" ]]; then
+    cp "$hang" zamblo_hang.exe
+    export ZAMBLO_KIT_PROGRAMS="zamblo_hang zamblo_noversion_tests" ZAMBLO_KIT_LIMIT=10
+    expected="run-tests: 1 of 2 test programs passed"
+fi
+started=$EPOCHSECONDS
+"$wine_run" cmd.exe /c run-tests.cmd <&- 2>&1 | tr -d '\r' | tee output.txt
 status=${PIPESTATUS[0]}
-if ! grep -qx "run-tests: $count of $count test programs passed" output.txt; then
-    echo "kit-test.sh: the kit's total is not all $count test programs passed" >&2
+if ! grep -qxF "$expected" output.txt; then
+    echo "kit-test.sh: the kit's total is not \"$expected\"" >&2
     exit 1
+fi
+if [[ -n "$hang" ]]; then
+    if ! grep -qxF "zamblo_hang: FAILED, timed out after 10 s" output.txt; then
+        echo "kit-test.sh: the program that never ends was not reported as timed out" >&2
+        exit 1
+    fi
+    # Its processes, by their command lines (its arguments follow it; in this script's, nothing does).
+    if pgrep -f 'zamblo_hang\.exe --' >/dev/null; then
+        echo "kit-test.sh: the program that never ends, or its child, is still running" >&2
+        pkill -f 'zamblo_hang\.exe --'
+        exit 1
+    fi
+    if ((status == 0 || EPOCHSECONDS - started > 120)); then
+        echo "kit-test.sh: status $status after $((EPOCHSECONDS - started)) s" >&2
+        exit 1
+    fi
+    echo "kit-test.sh: the hang was ended at its limit and reported; the run went on"
+    exit 0
 fi
 if ((status != 0)); then
     echo "kit-test.sh: run-tests.cmd ended with status $status" >&2
     exit 1
 fi
-echo "kit-test.sh: the kit ran; reports in $folder/results"
+echo "kit-test.sh: the kit ran from \"$kit_folder\"; reports in its results folder"
