@@ -1,3 +1,4 @@
+#!/bin/bash
 # Sourced by build.sh and the tests' Wine runner. prepare_wine_prefix [DESKTOP-SIZE] makes
 # the Wine prefix $WINEPREFIX ready once: no crash dialog (a crash fails instead of waiting
 # for a click), and Wine's own Tahoma and Marlett, which this Wine finds only inside the
@@ -7,6 +8,7 @@ WINE64=/usr/lib/wine/wine64
 # Quiet, and no prompts to install Mono or Gecko, which nothing here needs.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+# shellcheck disable=SC2120 # the size is optional: callers without one mean no virtual desktop
 prepare_wine_prefix() {
     [[ -f "$WINEPREFIX/.zamblo-ready" ]] && return 0
     mkdir -p "$WINEPREFIX"

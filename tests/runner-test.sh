@@ -69,8 +69,9 @@ grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 
 # a process's heap may cover the page that Wine maps at a fixed address, and it dies unstarted.
 personality=$("$runner" cmd /c "start /wait /b cmd /c type Z:\\proc\\self\\personality" 2>&1 | tr -d '\r\n')
 echo "The personality of a program's child: $personality"
-[[ $personality =~ ^[0-9a-f]{8}$ ]] && (((0x$personality & 0x40000) != 0)) ||
+if ! [[ $personality =~ ^[0-9a-f]{8}$ ]] || (((0x$personality & 0x40000) == 0)); then
     fail "a program's child runs with address randomisation (personality $personality)"
+fi
 # A program that fails says how it ended, even when it wrote nothing.
 "$runner" cmd /c "exit 3" >"$work/report" 2>&1
 status=$?
@@ -93,9 +94,9 @@ for ((i = 0; i < 600 && !killed; i++)); do
     sleep 0.1
     grep -q '^\[ RUN' "$work/report" || continue
     for pid in $(pgrep -f -- '--gtest_repeat=-1'); do
-        grep -qsxF "WINEPREFIX=$prefix" --null-data /proc/$pid/environ || continue
-        [[ $(readlink /proc/$pid/exe) == */bash || $(tr "\0" " " </proc/$pid/cmdline) == start.exe* ]] && continue
-        kill -KILL $pid 2>/dev/null && killed=$pid
+        grep -qsxF "WINEPREFIX=$prefix" --null-data "/proc/$pid/environ" || continue
+        [[ $(readlink "/proc/$pid/exe") == */bash || $(tr "\0" " " <"/proc/$pid/cmdline") == start.exe* ]] && continue
+        kill -KILL "$pid" 2>/dev/null && killed=$pid
     done
 done
 kill $other 2>/dev/null

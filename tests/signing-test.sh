@@ -49,7 +49,7 @@ AChangedByteFailsVerification)
     for offset in 64 4096 $((unsigned - 64)) $((unsigned + 256)); do
         cp "$signed" "$dir/altered.exe"
         old=$(od -An -tu1 -j "$offset" -N1 "$signed" | tr -d ' ')
-        printf "$(printf '\\%03o' $(((old + 1) % 256)))" |
+        printf '%b' "$(printf '\\%03o' $(((old + 1) % 256)))" |
             dd of="$dir/altered.exe" bs=1 seek="$offset" conv=notrunc status=none
         cmp -s "$signed" "$dir/altered.exe" && fail "byte $offset was not changed"
         verify "$dir/altered.exe" && fail "byte $offset changed, and the signature still verifies"
