@@ -115,11 +115,17 @@ void TControl::SetFont(int characterHeight, bool bold, bool underline)
     UniqueFont created(CreateFontIndirectW(&font));
     if (!created)
         RaiseLastOSError(L"Шрифт");
-    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
+    // The fonts the window has now go once it has the new one.
+    const UniqueFont previous = std::move(FFont), previousFitted = std::move(FFittedFont);
     FFont = std::move(created);
-    FFittedFont.reset();
-    FFittedLength = 0;
     FLogFont = font;
+    if (FShrinkToFit) { // fitted to the caption it has, from the start
+        const std::wstring text = Caption();
+        FFittedLength = text.size();
+        FitFont(text);
+    } else {
+        SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+    }
 }
 
 void TControl::AutoSize()
@@ -188,11 +194,15 @@ LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
         InvalidateRect(FHandle, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         DefSubclassProc(FHandle, message, wParam, lParam);
-        if (GetFocus() == FHandle) {
+        // Like every control of the system, it shows its focus once the keyboard is in use:
+        // focus cues stay hidden from a mouse user until a key (Tab, say) is pressed, unless
+        // the user asked to see them always.
+        if (GetFocus() == FHandle && !(SendMessageW(FHandle, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
             RECT r;
             GetClientRect(FHandle, &r);
             HDC dc = GetDC(FHandle);

@@ -1,5 +1,6 @@
 // The About window as a person uses it, and the carousel of maxims behind it.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,14 @@ bool IsGreen(DWORD pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return g > r + 50 && g > b + 50;
+}
+
+// Answers for a control as Windows does while focus and keyboard cues are hidden.
+LRESULT CALLBACK AnswerCuesHidden(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_QUERYUISTATE)
+        return UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    return DefSubclassProc(control, message, wParam, lParam);
 }
 
 class AboutTest : public WindowTest {
@@ -124,6 +133,16 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
     EXPECT_TRUE(WaitFor([&] { return focusDots() == 0; }, 5000)) << "a focus rectangle without the focus";
     SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);
     EXPECT_TRUE(WaitFor([&] { return focusDots() >= 4; }, 5000)) << "no focus rectangle around '?'";
+    // As the system's own controls do, it hides the cue while focus cues are hidden (Windows
+    // hides them from a mouse user until a key is pressed, unless the user asked to see them
+    // always), and shows it again with them. Wine keeps no such state (it answers every
+    // WM_QUERYUISTATE with 0: cues shown), so the label is told what Windows would tell it.
+    SetWindowSubclass(Form1->Label2, AnswerCuesHidden, 1, 0);
+    InvalidateRect(Form1->Label2, nullptr, TRUE);
+    EXPECT_TRUE(WaitFor([&] { return focusDots() == 0; }, 5000)) << "a focus rectangle while cues are hidden";
+    RemoveWindowSubclass(Form1->Label2, AnswerCuesHidden, 1);
+    InvalidateRect(Form1->Label2, nullptr, TRUE);
+    EXPECT_TRUE(WaitFor([&] { return focusDots() >= 4; }, 5000)) << "no focus rectangle with cues shown again";
 
     for (WPARAM key : {VK_RETURN, VK_SPACE}) {
         SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->Label2.Handle()), TRUE);

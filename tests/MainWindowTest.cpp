@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Outside.h"
@@ -33,31 +34,38 @@ TEST_F(MainWindowTest, StartsIdleWithZeroDisplay)
     EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
 }
 
-// The caption shows the program's icon, the stopwatch, read from its compressed image: the red
-// of its hand is there, left of the caption's text, in the caption's blue.
+// The caption shows the program's icon, the stopwatch. The system draws a caption's icon from
+// the window's small icon (WM_GETICON, ICON_SMALL), at the small icon size (SM_CXSMICON by
+// SM_CYSMICON, 16 by 16 at 96 DPI): drawn so, from the compressed 50 by 64 image, the red of its
+// hand is there. Smoothed to that size (Windows' frame, drawn by the desktop window manager,
+// smooths it), the 2.6-pixel hand blends with the white face: red above green and blue, not a
+// pure red. And the frame is not looked at: a Wine prefix without a virtual desktop draws none.
 TEST_F(MainWindowTest, ShowsTheStopwatchInItsCaption)
 {
     EXPECT_NE(SendMessageW(*Form1, WM_GETICON, ICON_BIG, 0), 0);
-    ASSERT_NE(SendMessageW(*Form1, WM_GETICON, ICON_SMALL, 0), 0);
-    RedrawWindow(*Form1, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    // Wine shows what was drawn on the X display only once the program handles its messages
-    // again, so the picture is taken until the hand is there.
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(*Form1, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(icon, nullptr);
+    const int width = GetSystemMetrics(SM_CXSMICON), height = GetSystemMetrics(SM_CYSMICON);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL));
+    GdiFlush();
     int red = 0;
-    WaitFor(
-        [&] {
-            Application.ProcessMessages();
-            const TPicture picture = PictureOf(*Form1);
-            red = 0;
-            for (int y = 0; y < 24; ++y)
-                for (int x = 0; x < 24; ++x) {
-                    const DWORD pixel = picture.At(x, y); // 0x00RRGGBB
-                    if ((pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 90 && (pixel & 0xFF) < 90)
-                        ++red;
-                }
-            return red > 0;
-        },
-        5000);
-    EXPECT_GT(red, 0) << "no stopwatch hand in the caption";
+    for (int i = 0; i < width * height; ++i) {
+        const DWORD pixel = static_cast<const DWORD*>(bits)[i]; // 0x00RRGGBB
+        const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+        red += r > 120 && r - std::max(g, b) >= 50;
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EXPECT_GT(red, 0) << "no stopwatch hand in the caption's icon, " << width << " by " << height;
 }
 
 TEST_F(MainWindowTest, StartAndStopSwapWhichButtonIsEnabled)
@@ -496,25 +504,39 @@ TEST_F(MainWindowTest, AControlsFontOutlivesItsWindow)
     EXPECT_EQ(help.atDestroy, static_cast<DWORD>(OBJ_FONT)) << "the font of '?' was deleted while in use";
 }
 
-TEST_F(MainWindowTest, DisplayFitsItsLabelInTheLargeFont)
+// The layout asks for a 67-pixel display. "00:00:00.0" fits its 327-pixel label at that size in
+// Wine's Tahoma with 3 pixels to spare (324); where the system's font draws it wider, the whole
+// time wins over the size: the display opens in the largest font that fits, a pixel or two
+// smaller, never cut off (and has its own size again once the time fits).
+TEST_F(MainWindowTest, DisplayOpensInTheLargeFontOrTheLargestThatFits)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     LOGFONTW logFont{};
     GetObjectW(font, sizeof logFont, &logFont);
-    EXPECT_EQ(logFont.lfHeight, -67);
     EXPECT_EQ(logFont.lfQuality, DEFAULT_QUALITY) << "smoothed otherwise than the user chose";
 
-    HDC dc = GetDC(Form1->Label1);
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE text{};
-    GetTextExtentPoint32W(dc, L"00:00:00.0", 10, &text);
-    SelectObject(dc, previous);
-    ReleaseDC(Form1->Label1, dc);
     RECT label;
     GetClientRect(Form1->Label1, &label);
-    EXPECT_LE(text.cx, label.right);
-    EXPECT_LE(text.cy, label.bottom);
+    const std::wstring text = WindowText(Form1->Label1);
+    ASSERT_EQ(text, L"00:00:00.0");
+    const int width = TextWidth(Form1->Label1, font, text);
+    printf("%s: %d of %ld px wide in a %ld-pixel font\n", ToUtf8(text).c_str(), width, label.right, -logFont.lfHeight);
+    EXPECT_LE(width, label.right) << "cut off";
+    HDC dc = GetDC(Form1->Label1);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(Form1->Label1, dc);
+    EXPECT_LE(metrics.tmHeight, label.bottom);
+    EXPECT_LE(-logFont.lfHeight, 67);
+    EXPECT_GE(-logFont.lfHeight, 64) << "much smaller than the layout asks";
+    if (logFont.lfHeight != -67) {
+        --logFont.lfHeight; // a pixel larger
+        const UniqueFont larger(CreateFontIndirectW(&logFont));
+        EXPECT_GT(TextWidth(Form1->Label1, larger.get(), text), label.right) << "smaller than it needs to be";
+    }
 }
 
 } // namespace
