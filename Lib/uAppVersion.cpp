@@ -1,7 +1,5 @@
 #include "uAppVersion.h"
 
-#include <vector>
-
 #include "Platform/Errors.h"
 
 TVersionInfo::TVersionInfo() : FVersResource(std::make_unique<TVersionResource>()) {}
@@ -10,7 +8,7 @@ TVersionInfo::~TVersionInfo() = default;
 
 void TVersionInfo::Load(HMODULE Instance)
 {
-    HRSRC resource = FindResourceW(Instance, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    HRSRC resource = FindResourceW(Instance, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
     if (!resource)
         throw EError(L"Не найдена запись о версии программы (resource not found)");
     HGLOBAL loaded = LoadResource(Instance, resource);
@@ -18,15 +16,9 @@ void TVersionInfo::Load(HMODULE Instance)
     if (!bytes)
         RaiseLastOSError(L"Запись о версии программы");
 
-    // A private copy of the record, released on every way out of here, also when the
-    // decoding fails.
-    const std::vector<unsigned char> stream(bytes, bytes + SizeofResource(Instance, resource));
-    FVersResource->SetRawData(&stream);
-    struct Detach {
-        TVersionResource& resource;
-        ~Detach() { resource.SetRawData(nullptr); }
-    } detach{*FVersResource};
-    FVersResource->FixedInfo();
+    // Read where it lies, in the module's image, which nothing writes: nothing to copy, and
+    // nothing kept of it but the numbers.
+    FVersResource->Decode({bytes, SizeofResource(Instance, resource)});
 }
 
-const TVersionFixedInfo& TVersionInfo::GetFixedInfo() { return FVersResource->FixedInfo(); }
+const TVersionFixedInfo& TVersionInfo::GetFixedInfo() const { return FVersResource->FixedInfo(); }

@@ -17,7 +17,7 @@ public:
     // module has none or it is malformed.
     void Load(HMODULE Instance);
     // The decoded fixed part; valid as long as this object lives.
-    const TVersionFixedInfo& GetFixedInfo();
+    const TVersionFixedInfo& GetFixedInfo() const;
 
 private:
     std::unique_ptr<TVersionResource> FVersResource;

@@ -22,12 +22,16 @@ TVersionNumbers Split(DWORD mostSignificant, DWORD leastSignificant)
 
 } // namespace
 
-const TVersionFixedInfo& TVersionResource::FixedInfo()
+const TVersionFixedInfo& TVersionResource::FixedInfo() const
 {
-    if (FDecoded)
-        return FFixedInfo;
-    if (!FRawData)
+    if (!FDecoded)
         RaiseMalformed();
+    return FFixedInfo;
+}
+
+void TVersionResource::Decode(std::span<const unsigned char> data)
+{
+    FDecoded = false;
 
     // The block is decoded here rather than by the system's VerQueryValueW: that lives in
     // VERSION.dll, which is no known DLL, and importing it would let a file of that name
@@ -35,7 +39,6 @@ const TVersionFixedInfo& TVersionResource::FixedInfo()
     // block: the 6-byte header, the key with its terminating zero, padding to 4 bytes, then
     // VS_FIXEDFILEINFO.
     static constexpr std::wstring_view key = L"VS_VERSION_INFO";
-    const std::vector<unsigned char>& data = *FRawData;
     const size_t keyEnd = 3 * sizeof(WORD) + (key.size() + 1) * sizeof(wchar_t);
     const size_t valueAt = (keyEnd + 3) & ~size_t{3};
     if (data.size() < keyEnd)
@@ -52,7 +55,7 @@ const TVersionFixedInfo& TVersionResource::FixedInfo()
         RaiseMalformed();
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, data.data() + valueAt, sizeof fixed);
-    if (fixed.dwSignature != 0xFEEF04BD)
+    if (fixed.dwSignature != VS_FFI_SIGNATURE)
         RaiseMalformed();
 
     FFixedInfo.FileVersion = Split(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
@@ -64,5 +67,4 @@ const TVersionFixedInfo& TVersionResource::FixedInfo()
     FFixedInfo.FileSubType = fixed.dwFileSubtype;
     FFixedInfo.FileDate = (static_cast<std::uint64_t>(fixed.dwFileDateMS) << 32) | fixed.dwFileDateLS;
     FDecoded = true;
-    return FFixedInfo;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Decoder of one VS_VERSIONINFO block: the fixed part, split into its numbers.
 #include <cstdint>
-#include <vector>
+#include <span>
 
 struct TVersionNumbers {
     std::uint16_t Major = 0;
@@ -23,14 +23,13 @@ struct TVersionFixedInfo {
 
 class TVersionResource {
 public:
-    // The raw block to decode; the resource keeps no reference to it after FixedInfo.
-    void SetRawData(const std::vector<unsigned char>* data) { FRawData = data; }
-    // The fixed part; decodes the raw data the first time it is asked for.
-    // Raises EError when the block is malformed or there is nothing to decode.
-    const TVersionFixedInfo& FixedInfo();
+    // Decodes the fixed part of the block, read where it lies and kept of it nothing but the
+    // numbers. Raises EError when the block is malformed.
+    void Decode(std::span<const unsigned char> block);
+    // The fixed part decoded. Raises EError when nothing was.
+    const TVersionFixedInfo& FixedInfo() const;
 
 private:
-    const std::vector<unsigned char>* FRawData = nullptr;
     TVersionFixedInfo FFixedInfo;
     bool FDecoded = false;
 };

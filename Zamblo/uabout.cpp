@@ -9,6 +9,11 @@
 
 TAboutForm* AboutForm = nullptr;
 
+namespace {
+// The character height of "<" and ">", in pixels.
+constexpr int ArrowFontHeight = 25;
+} // namespace
+
 std::unique_ptr<TVersionInfo> VersionInfo;
 std::wstring MajorNum, MinorNum, RevisionNum, BuildNum;
 
@@ -93,8 +98,8 @@ void TAboutForm::FormCreate(TObject*)
 void TAboutForm::SetLooks()
 {
     BitBtn1.SetGlyph(L"OKGLYPH");
-    PrevBtn.SetFont(25);
-    NextBtn.SetFont(25);
+    PrevBtn.SetFont(ArrowFontHeight);
+    NextBtn.SetFont(ArrowFontHeight);
     Label3.AutoSize();
     Label5.AutoSize();
 }

@@ -17,7 +17,39 @@ namespace {
 // How late a tick may come after its tenth began before the next is set anew: half a step of
 // Windows' clock (15.6 ms), on which it serves timers and counts ticks.
 constexpr std::uint32_t LateTick = 8;
+// The character heights of the display and of the "?" link, in pixels.
+constexpr int DisplayFontHeight = 67;
+constexpr int HelpFontHeight = 13;
 } // namespace
+
+std::uint32_t ElapsedSince(std::uint32_t startTime, std::uint64_t now)
+{
+    return static_cast<std::uint32_t>(now - static_cast<std::uint64_t>(startTime));
+}
+
+TElapsed SplitElapsed(std::uint32_t Ticks)
+{
+    return {static_cast<std::int32_t>(Ticks / 3600000), static_cast<std::int32_t>((Ticks / 60000) % 60),
+            static_cast<std::int32_t>((Ticks / 1000) % 60), static_cast<std::int32_t>((Ticks / Tenth) % 10)};
+}
+
+std::wstring ElapsedText(const TElapsed& elapsed)
+{
+    std::wstring text;
+    auto twoDigits = [&text](std::int32_t value) {
+        if (value < 10)
+            text += L'0';
+        text += IntToStr(value);
+    };
+    twoDigits(elapsed.Hr);
+    text += L':';
+    twoDigits(elapsed.Min);
+    text += L':';
+    twoDigits(elapsed.Sec);
+    text += L'.';
+    text += IntToStr(elapsed.Sec10);
+    return text;
+}
 
 TForm1::TForm1() : TForm(L"TForm1")
 {
@@ -38,8 +70,8 @@ TForm1::TForm1() : TForm(L"TForm1")
 
 void TForm1::FormCreate(TObject*)
 {
-    Label1.SetFont(67);
-    Label2.SetFont(13, true, true);
+    Label1.SetFont(DisplayFontHeight);
+    Label2.SetFont(HelpFontHeight, true, true);
 }
 
 bool TForm1::FormKeyDown(TObject*, WPARAM Key)
@@ -53,34 +85,15 @@ bool TForm1::FormKeyDown(TObject*, WPARAM Key)
 
 void TForm1::GetTime()
 {
-    // Modulo 2^32: the difference stays right when the counter's low half wraps, and the
-    // display itself wraps after 49.7 days.
-    const std::uint32_t Ticks =
-        static_cast<std::uint32_t>(TickCount64() - static_cast<std::uint64_t>(StartTime));
-    FTicks = Ticks;
-    Sec10 = static_cast<std::int32_t>((Ticks / 100) % 10);
-    Sec = static_cast<std::int32_t>((Ticks / 1000) % 60);
-    Min = static_cast<std::int32_t>((Ticks / 60000) % 60);
-    Hr = static_cast<std::int32_t>(Ticks / 3600000);
+    FTicks = ElapsedSince(StartTime, TickCount64());
+    const TElapsed elapsed = SplitElapsed(FTicks);
+    Hr = elapsed.Hr;
+    Min = elapsed.Min;
+    Sec = elapsed.Sec;
+    Sec10 = elapsed.Sec10;
 }
 
-std::wstring TForm1::TimeToString() const
-{
-    std::wstring text;
-    auto twoDigits = [&text](std::int32_t value) {
-        if (value < 10)
-            text += L'0';
-        text += IntToStr(value);
-    };
-    twoDigits(Hr);
-    text += L':';
-    twoDigits(Min);
-    text += L':';
-    twoDigits(Sec);
-    text += L'.';
-    text += IntToStr(Sec10);
-    return text;
-}
+std::wstring TForm1::TimeToString() const { return ElapsedText({Hr, Min, Sec, Sec10}); }
 
 void TForm1::FormShow(TObject*)
 {
@@ -130,9 +143,9 @@ void TForm1::Ticker1Tick(TObject*)
     // the last one again and asks for the rest. A tick that came on time leaves the ticker as
     // it is: setting the timer is a call to the system, and where timers keep time exactly
     // (Wine) one is all it takes.
-    const std::uint32_t late = FTicks % 100;
+    const std::uint32_t late = FTicks % Tenth;
     if (late >= LateTick)
-        Ticker1.NextTickIn(100 - late);
+        Ticker1.NextTickIn(Tenth - late);
 }
 
 void TForm1::Label2Click(TObject*)
@@ -226,7 +239,7 @@ private:
     static OVERLAPPED Position()
     {
         OVERLAPPED at{};
-        at.OffsetHigh = 0x7FFFFFFF;
+        at.OffsetHigh = LogTurnOffsetHigh;
         return at;
     }
     HANDLE FFile;

@@ -10,6 +10,26 @@
 #include "Platform/Ticker.h"
 #include "resource.h"
 
+// A tenth of a second, in milliseconds: the display's step and the ticker's interval.
+constexpr std::uint32_t Tenth = 100;
+
+// The elapsed time as the display shows it: hours, minutes within the hour, seconds within the
+// minute, tenths within the second.
+struct TElapsed {
+    std::int32_t Hr = 0;
+    std::int32_t Min = 0;
+    std::int32_t Sec = 0;
+    std::int32_t Sec10 = 0;
+};
+// The milliseconds elapsed from Start (the tick counter's low 32 bits then) to the counter's
+// value now, modulo 2^32: right when the counter's low half wraps, and the display itself wraps
+// after 49.7 days.
+std::uint32_t ElapsedSince(std::uint32_t startTime, std::uint64_t now);
+// The elapsed milliseconds split as the display shows them; tenths are cut, never rounded.
+TElapsed SplitElapsed(std::uint32_t Ticks);
+// The display text: hours with at least two digits, two of minutes and of seconds, one tenth.
+std::wstring ElapsedText(const TElapsed& elapsed);
+
 class TForm1 : public TForm {
 public:
     TForm1();
@@ -23,7 +43,7 @@ public:
     TAction StartAction{ActionList1, L"Старт"};
     TAction StopAction{ActionList1, L"Стоп"};
     TAction OnTopAction{ActionList1, L"Поверх окон"};
-    TTicker Ticker1{*this, 100};
+    TTicker Ticker1{*this, Tenth};
 
     // The stopwatch: the tick counter's low 32 bits at Start, and the elapsed time as of
     // the last GetTime.
@@ -53,6 +73,10 @@ extern TForm1* Form1;
 // The log: one dated line per Start and per Stop, appended to a file in the current
 // directory.
 extern const wchar_t LogFileName[];
+
+// Copies of the program take turns appending to the log: the turn is a lock on one byte at this
+// offset (as an OVERLAPPED's OffsetHigh), far beyond any real data.
+constexpr DWORD LogTurnOffsetHigh = 0x7FFFFFFF;
 
 struct TTextFile {
     std::wstring Name;

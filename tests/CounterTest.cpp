@@ -1,7 +1,6 @@
 // The elapsed time and its display text, computed from the tick counter.
 #include <gtest/gtest.h>
 
-#include "Platform/SysUtils.h"
 #include "umain.h"
 
 namespace {
@@ -13,20 +12,13 @@ struct ElapsedCase {
     const wchar_t* text;
 };
 
-class CounterTest : public ::testing::TestWithParam<ElapsedCase> {
-protected:
-    void TearDown() override { Hooks::Reset(); }
-};
+class CounterTest : public ::testing::TestWithParam<ElapsedCase> {};
 
+// Plain arithmetic on the counter's values: no window, no clock.
 TEST_P(CounterTest, DisplayTextOfElapsedTime)
 {
     const ElapsedCase& c = GetParam();
-    std::uint64_t now = c.now;
-    Hooks::TickCount64 = [&now] { return now; };
-    TForm1 form; // no window needed: the counter is plain arithmetic on the fields
-    form.StartTime = c.startTime;
-    form.GetTime();
-    EXPECT_EQ(form.TimeToString(), c.text);
+    EXPECT_EQ(ElapsedText(SplitElapsed(ElapsedSince(c.startTime, c.now))), c.text);
 }
 
 constexpr std::uint64_t Boot = 5'000'000; // an arbitrary tick count at Start

@@ -214,7 +214,7 @@ TEST_F(ExecutableTest, CarriesTheVersionRecord)
     EXPECT_EQ(info.FileSubType, 0u);
 
     // The string table: the file version, the maker in three entries, six entries empty.
-    std::string block = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    std::string block = Resource(MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
     auto value = [&block](const std::wstring& name) -> std::wstring {
         void* text = nullptr;
         UINT length = 0;
@@ -238,7 +238,7 @@ TEST_F(ExecutableTest, CarriesTheVersionRecord)
 
 TEST_F(ExecutableTest, CarriesTheManifest)
 {
-    const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const std::string manifest = Resource(CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
     for (const char* item :
          {"name=\"CompanyName.ProductName.AppName\"", "version=\"1.0.0.0\"", "processorArchitecture=\"*\"",
           "<description>Your application description.</description>",
@@ -252,7 +252,7 @@ TEST_F(ExecutableTest, CarriesTheManifest)
 
 TEST_F(ExecutableTest, CarriesTheIconAndBothLayouts)
 {
-    const std::string group = Resource(L"MAINICON", MAKEINTRESOURCEW(14));
+    const std::string group = Resource(L"MAINICON", RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6u + 14u);
     EXPECT_EQ(static_cast<unsigned char>(group[4]), 1); // one image
     EXPECT_EQ(static_cast<unsigned char>(group[6]), 50);
@@ -262,14 +262,14 @@ TEST_F(ExecutableTest, CarriesTheIconAndBothLayouts)
     // blue and transparency.
     WORD id = 0;
     std::memcpy(&id, group.data() + 6 + 12, sizeof id);
-    const std::string png = Resource(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+    const std::string png = Resource(MAKEINTRESOURCEW(id), RT_ICON);
     ASSERT_GE(png.size(), 8u + 25u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x32\0\0\0\x40", 8)); // 50 x 64
     EXPECT_EQ(png.substr(24, 2), std::string("\x08\x06", 2));            // RGBA, 8 bits
-    EXPECT_FALSE(Resource(L"TFORM1", MAKEINTRESOURCEW(5)).empty());
-    EXPECT_FALSE(Resource(L"TABOUTFORM", MAKEINTRESOURCEW(5)).empty());
+    EXPECT_FALSE(Resource(L"TFORM1", RT_DIALOG).empty());
+    EXPECT_FALSE(Resource(L"TABOUTFORM", RT_DIALOG).empty());
 }
 
 // The icon as Windows draws it from the executable: the stopwatch in its own colours, and

@@ -140,7 +140,7 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
                                       OPEN_EXISTING, 0, nullptr));
     ASSERT_NE(turn.get(), INVALID_HANDLE_VALUE);
     OVERLAPPED at{};
-    at.OffsetHigh = 0x7FFFFFFF;
+    at.OffsetHigh = LogTurnOffsetHigh;
     if (waits.turnTaken) {
         ASSERT_TRUE(LockFileEx(turn.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
     }

@@ -81,7 +81,7 @@ TEST(VersionInfo, AMalformedRecordInAModuleIsAnError)
 std::vector<unsigned char> GoodBlock()
 {
     UniqueModule module = LoadAsData(BesideTests(L"big_version.dll"));
-    HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
     const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module.get(), found)));
     return std::vector<unsigned char>(data, data + SizeofResource(module.get(), found));
 }
@@ -98,13 +98,13 @@ TEST_P(BrokenVersionBlock, IsRejected)
     std::vector<unsigned char> block = GoodBlock();
     {
         TVersionResource good;
-        good.SetRawData(&block);
+        good.Decode(block);
         ASSERT_EQ(good.FixedInfo().FileVersion.Minor, 10) << "the good block itself must read";
     }
     GetParam().spoil(block);
     TVersionResource resource;
-    resource.SetRawData(&block);
-    EXPECT_THROW(resource.FixedInfo(), EError);
+    EXPECT_THROW(resource.Decode(block), EError);
+    EXPECT_THROW(resource.FixedInfo(), EError) << "a block that did not decode left numbers behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
