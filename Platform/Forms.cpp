@@ -13,9 +13,6 @@
 TApplication Application;
 
 namespace {
-// The controls' window procedures hand their exceptions to the application too.
-const bool handsOver = (ApplicationHandleException = [] { Application.HandleException(); }, true);
-
 // A key held down repeats its key-down (bit 30: it was down before). The dialog manager clicks
 // the focused button at every key-down of Enter, and a control that clicks on a key-down (the
 // "?" label) at every repeat of Space too: a press held a moment too long would start, stop,
@@ -324,6 +321,8 @@ void TApplication::Initialize()
 
     FInstance = GetModuleHandleW(nullptr);
     FTerminated = false;
+    // The controls' window procedures hand their exceptions to the application too.
+    ApplicationHandleException = [] { Application.HandleException(); };
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);

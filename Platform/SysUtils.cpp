@@ -52,29 +52,37 @@ std::wstring FormatPart(const SYSTEMTIME& time, bool date)
 
 } // namespace
 
+namespace {
+ULONGLONG SystemTickCount64() { return ::GetTickCount64(); }
+
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+
+SetDefaultDllDirectoriesFunction SystemSetDefaultDllDirectories()
+{
+    return LibraryFunction<SetDefaultDllDirectoriesFunction>(GetModuleHandleW(L"kernel32.dll"),
+                                                             "SetDefaultDllDirectories");
+}
+} // namespace
+
 namespace Hooks {
-std::function<std::uint64_t()> TickCount64;
-std::function<SYSTEMTIME()> Now;
-std::function<int(int)> Random;
-std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx;
-HMODULE(WINAPI* LoadLibraryEx)(const wchar_t*, HANDLE, DWORD);
-BOOL(WINAPI* SetDefaultDllDirectories)(DWORD);
+// The system's own services, from the start; Reset puts them back after a test.
+std::function<std::uint64_t()> TickCount64 = SystemTickCount64;
+std::function<SYSTEMTIME()> Now = SystemNow;
+std::function<int(int)> Random = SystemRandom;
+std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx = SystemShellExecuteEx;
+HMODULE(WINAPI* LoadLibraryEx)(const wchar_t*, HANDLE, DWORD) = ::LoadLibraryExW;
+BOOL(WINAPI* SetDefaultDllDirectories)(DWORD) = SystemSetDefaultDllDirectories();
 std::wstring FormatLocale;
 
 void Reset()
 {
-    TickCount64 = [] { return ::GetTickCount64(); };
+    TickCount64 = SystemTickCount64;
     Now = SystemNow;
     Random = SystemRandom;
     ShellExecuteEx = SystemShellExecuteEx;
     LoadLibraryEx = ::LoadLibraryExW;
-    SetDefaultDllDirectories = LibraryFunction<decltype(SetDefaultDllDirectories)>(GetModuleHandleW(L"kernel32.dll"),
-                                                                                   "SetDefaultDllDirectories");
+    SetDefaultDllDirectories = SystemSetDefaultDllDirectories();
     FormatLocale.clear();
-}
-
-namespace {
-const bool initialised = (Reset(), true);
 }
 } // namespace Hooks
 
