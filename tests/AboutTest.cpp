@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "Outside.h"
@@ -14,6 +15,9 @@
 #include "umain.h"
 
 namespace {
+
+// How many maxims the carousel holds, as its table says.
+constexpr int MaximCount = static_cast<int>(std::size(Words));
 
 // Pixels of a picture taken from the screen (0x00RRGGBB), by what they show.
 bool IsDark(DWORD pixel) { return ((pixel >> 16) & 0xFF) < 90 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 90; }
@@ -62,7 +66,7 @@ protected:
     static int Shown()
     {
         const std::wstring text = WindowText(AboutForm->Memo1);
-        for (int i = 0; i < 34; ++i)
+        for (int i = 0; i < MaximCount; ++i)
             if (text == Words[i])
                 return i;
         return -1;
@@ -354,7 +358,7 @@ protected:
     {
         AboutTest::SetUp();
         Hooks::Random = [this](int range) {
-            EXPECT_EQ(range, 34);
+            EXPECT_EQ(range, MaximCount);
             ++Picks;
             return Script.empty() ? 0 : Script[(Picks - 1) % Script.size()];
         };
@@ -413,7 +417,7 @@ TEST_F(RealCarouselTest, NoMaximRepeatsBeforeAllHaveBeenShown)
     auto record = [&] { drawn.push_back(History.back()); };
     for (int opening = 0; opening < 4; ++opening) {
         std::vector<std::function<void()>> steps{[&] { record(); }};
-        for (int i = 1; i < 17; ++i)
+        for (int i = 1; i < MaximCount / 2; ++i)
             steps.push_back([&] {
                 Next();
                 record();
@@ -421,20 +425,21 @@ TEST_F(RealCarouselTest, NoMaximRepeatsBeforeAllHaveBeenShown)
         steps.push_back([&] { Ok(); });
         WhileAboutIsOpen(steps);
     }
-    ASSERT_EQ(drawn.size(), 68u);
-    const std::set<int> firstRound(drawn.begin(), drawn.begin() + 34);
-    const std::set<int> secondRound(drawn.begin() + 34, drawn.end());
-    EXPECT_EQ(firstRound.size(), 34u);
-    EXPECT_EQ(secondRound.size(), 34u);
+    ASSERT_EQ(drawn.size(), 2u * MaximCount);
+    const std::set<int> firstRound(drawn.begin(), drawn.begin() + MaximCount);
+    const std::set<int> secondRound(drawn.begin() + MaximCount, drawn.end());
+    EXPECT_EQ(firstRound.size(), size_t{MaximCount});
+    EXPECT_EQ(secondRound.size(), size_t{MaximCount});
     EXPECT_TRUE(std::all_of(ShowCounters.begin(), ShowCounters.end(), [](int n) { return n == 2; }));
 }
 
 TEST(Maxims, AreTheTextsAsGivenByteForByte)
 {
-    // Length and FNV-1a hash of the 34 texts in UTF-8, joined by line feeds, taken from the
-    // texts as they were handed to us.
+    // Thirty-four of them; length and FNV-1a hash of the texts in UTF-8, joined by line feeds,
+    // taken from the texts as they were handed to us.
+    ASSERT_EQ(MaximCount, 34);
     std::string joined;
-    for (int i = 0; i < 34; ++i)
+    for (int i = 0; i < MaximCount; ++i)
         joined += (i ? "\n" : "") + ToUtf8(Words[i]);
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char c : joined)

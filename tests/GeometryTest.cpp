@@ -2,6 +2,7 @@
 // from: where the windows stand, their client areas and every visible control.
 #include <cstdlib>
 
+#include "Platform/Controls.h"
 #include "Support.h"
 #include "uabout.h"
 #include "umain.h"
@@ -38,12 +39,14 @@ RECT Bounds(HWND control, Check check)
     if (check == Check::Box || std::wstring(kind) != L"Static")
         return r;
     const std::wstring text = WindowText(control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HDC dc = GetDC(control);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     ReleaseDC(control, dc);
+    const SIZE size{TextWidth(control, font, text), metrics.tmHeight};
     const LONG align = GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK;
     const LONG free = (r.right - r.left) - size.cx;
     EXPECT_GE(free, 0) << "text clipped: " << size.cx << " px in " << r.right - r.left;

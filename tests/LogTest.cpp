@@ -235,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldLogTest,
 // undoes it.
 struct LogFault {
     const char* name;
+    bool logFileBefore; // whether the log is a file with an earlier entry while the fault lasts
     std::function<std::function<void()>(const std::wstring& log)> cause;
 };
 
@@ -244,7 +245,7 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 {
     const std::string earlier = "15.12.2026 9:00:00: Started\r\n";
     const std::wstring log = Scratch->Path() + L"\\zamblo.log";
-    if (std::string(GetParam().name) != "LogIsAFolder")
+    if (GetParam().logFileBefore)
         WriteFileBytes(log, earlier);
     std::function<void()> undo = GetParam().cause(log);
 
@@ -262,7 +263,7 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 
     // The program still answers, and once the cause is gone the next entry is written.
     undo();
-    if (std::string(GetParam().name) == "LogIsAFolder")
+    if (!GetParam().logFileBefore)
         WriteFileBytes(log, earlier);
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
@@ -272,20 +273,20 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Faults, LogFailureTest,
     ::testing::Values(
-        LogFault{"LockedByAnotherProgram",
+        LogFault{"LockedByAnotherProgram", true,
                  [](const std::wstring& log) -> std::function<void()> {
                      HANDLE lock = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                                OPEN_EXISTING, 0, nullptr);
                      EXPECT_NE(lock, INVALID_HANDLE_VALUE);
                      return [lock] { CloseHandle(lock); };
                  }},
-        LogFault{"LogIsAFolder",
+        LogFault{"LogIsAFolder", false,
                  [](const std::wstring& log) -> std::function<void()> {
                      EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
                      return [log] { RemoveDirectoryW(log.c_str()); };
                  }},
         // The current directory is one where no file can be made, even by an administrator.
-        LogFault{"FolderWhereNothingCanBeCreated",
+        LogFault{"FolderWhereNothingCanBeCreated", true,
                  [](const std::wstring& log) -> std::function<void()> {
                      const std::wstring folder = log.substr(0, log.rfind(L'\\'));
                      EXPECT_TRUE(SetCurrentDirectoryW(FolderWhereNothingCanBeCreated(folder).c_str()));

@@ -349,9 +349,30 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
     SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label2.Handle()));
     const COLORREF link = GetTextColor(dc);
     ReleaseDC(Form1->Label2, dc);
-    EXPECT_EQ(link, LinkColor());
-    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
-    EXPECT_GE(std::abs(lightness(link) - lightness(GetSysColor(COLOR_BTNFACE))), 80) << "hard to see";
+    // The system's colour for links where it reads well on the dialog's face, by the measure of
+    // the Web Content Accessibility Guidelines (contrast of relative luminance, 4.5:1 for text);
+    // else the system's selection colour, where that is easier to see (Wine's default scheme
+    // has links light grey, 1.2:1, and the selection orange, 2.8:1).
+    const COLORREF hyperlink = GetSysColor(COLOR_HOTLIGHT), face = GetSysColor(COLOR_BTNFACE);
+    auto luminance = [](COLORREF c) {
+        auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+    };
+    auto contrast = [&](COLORREF a, COLORREF b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    printf("link %06lx on %06lx: contrast %.1f (the hyperlink colour %06lx: %.1f)\n", link, face, contrast(link, face),
+           hyperlink, contrast(hyperlink, face));
+    EXPECT_TRUE(link == hyperlink || link == GetSysColor(COLOR_HIGHLIGHT)) << "not a colour of the system's";
+    if (contrast(hyperlink, face) >= 4.5) {
+        EXPECT_EQ(link, hyperlink) << "the system's link colour reads well (4.5:1 and more), and is not used";
+    } else if (link != hyperlink) {
+        EXPECT_GT(contrast(link, face), contrast(hyperlink, face)) << "exchanged for a colour no easier to see";
+    }
     // Other labels keep the ordinary colour.
     dc = GetDC(Form1->Label1);
     SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label1.Handle()));
