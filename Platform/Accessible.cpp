@@ -2,7 +2,8 @@
 
 #include <oleacc.h>
 
-#include "SysUtils.h"
+#include "Com.h"
+#include "Libraries.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ LRESULT NamedAccessibleObject(HWND control, WPARAM wParam, LPARAM objectId, cons
     if (static_cast<LONG>(objectId) != OBJID_CLIENT)
         return 0;
     // The object goes to the screen reader through COM.
-    if (!InitializeCom())
+    if (!WindowThreadApartment || !WindowThreadApartment->Enter())
         return 0;
     const OleAcc& oleacc = Libraries();
     if (!oleacc.Loaded())

@@ -6,36 +6,8 @@
 #include <cwctype>
 
 #include "Errors.h"
-#include "SysUtils.h"
 #include "Text.h"
 #include "Ticker.h"
-
-TApplication Application;
-
-namespace {
-// A key held down repeats its key-down (bit 30: it was down before). The dialog manager clicks
-// the focused button at every key-down of Enter, and a control that clicks on a key-down (the
-// "?" label) at every repeat of Space too: a press held a moment too long would start, stop,
-// start..., or open the About window and close it again as the repeats reach its OK button.
-// One press is one click: the repeats of Enter and Space are dropped; but Space held in a box
-// that takes text (an edit field of one of the system's dialogs) types spaces, as ever.
-bool IsRepeatOfAClickKey(const MSG& message)
-{
-    if (message.message != WM_KEYDOWN || !(message.lParam & (1 << 30)))
-        return false;
-    return message.wParam == VK_RETURN ||
-           (message.wParam == VK_SPACE && !(SendMessageW(message.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL));
-}
-
-// The same for the boxes the system runs a message loop of its own for (the error box, a menu):
-// a filter in the program's loop never sees their input, this hook of the thread does.
-LRESULT CALLBACK DropRepeatedClickKeys(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code >= 0 && IsRepeatOfAClickKey(*reinterpret_cast<const MSG*>(lParam)))
-        return TRUE;
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-} // namespace
 
 // --- TForm ----------------------------------------------------------------------------
 
@@ -310,100 +282,4 @@ void TForm::KeepFocusOn(TControl& control)
     HWND focus = GetFocus();
     if (GetActiveWindow() == FHandle && (!focus || !IsWindowEnabled(focus)))
         SendMessageW(FHandle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.Handle()), TRUE);
-}
-
-// --- TApplication ---------------------------------------------------------------------
-
-void TApplication::Initialize()
-{
-    // First of all, before common controls or any window.
-    RestrictDllSearch();
-
-    FInstance = GetModuleHandleW(nullptr);
-    FTerminated = false;
-    // The controls' window procedures hand their exceptions to the application too.
-    ApplicationHandleException = [] { Application.HandleException(); };
-    INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
-    InitCommonControlsEx(&controls);
-    FKeyFilter.reset(SetWindowsHookExW(WH_MSGFILTER, DropRepeatedClickKeys, nullptr, GetCurrentThreadId()));
-}
-
-void TApplication::DispatchOne(MSG& message)
-{
-    if (IsRepeatOfAClickKey(message))
-        return;
-    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root) {
-        for (const auto& form : FForms) {
-            if (form->Handle() != root)
-                continue;
-            if (message.message == WM_KEYDOWN && IsWindowEnabled(root)) {
-                bool handled = false;
-                try {
-                    handled = form->FormKeyDown(form.get(), message.wParam);
-                } catch (...) {
-                    HandleException();
-                    handled = true;
-                }
-                if (handled)
-                    return;
-            }
-            if (IsDialogMessageW(root, &message))
-                return;
-        }
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-}
-
-void TApplication::Run()
-{
-    if (!FMainForm)
-        return;
-    try {
-        FMainForm->Show();
-    } catch (...) {
-        HandleException();
-    }
-    MSG message;
-    while (!FTerminated && GetMessageW(&message, nullptr, 0, 0) > 0)
-        DispatchOne(message);
-}
-
-void TApplication::ProcessMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            FTerminated = true;
-            break;
-        }
-        DispatchOne(message);
-    }
-}
-
-void TApplication::HandleException()
-{
-    const std::wstring text = CurrentExceptionText();
-    if (OnException) {
-        OnException(text);
-        return;
-    }
-    HWND owner = GetActiveWindow();
-    if (!owner && FMainForm)
-        owner = FMainForm->Handle();
-    const std::wstring title = FMainForm ? FMainForm->Caption() : std::wstring();
-    MessageBoxW(owner, text.c_str(), title.empty() ? L"Ошибка" : title.c_str(),
-                MB_OK | MB_ICONERROR);
-}
-
-void TApplication::Terminate()
-{
-    // The forms go in the reverse order of their creation, owned windows first.
-    while (!FForms.empty())
-        FForms.pop_back();
-    FMainForm = nullptr;
-    FKeyFilter.reset();
-    UninitializeCom();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Com.h"
 #include "Controls.h"
 #include "Handles.h"
 
@@ -122,6 +123,7 @@ private:
     TForm* FMainForm = nullptr;
     std::vector<std::unique_ptr<TForm>> FForms;
     UniqueHook FKeyFilter;
+    TComApartment FCom;
     bool FTerminated = false;
 };
 

@@ -1,9 +1,7 @@
 #pragma once
 // Runtime services the program uses: the tick counter, the local clock and its text, the
-// random generator, the opener of web addresses, the DLL search and the system libraries
-// loaded on demand, and COM. Each goes through a hook that tests replace, so that
-// time-dependent behaviour is checked exactly and without waiting, and an older Windows can
-// be played.
+// random generator and the opener of web addresses. Each goes through a hook that tests
+// replace, so that time-dependent behaviour is checked exactly and without waiting.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,36 +26,14 @@ int Random(int range);
 // the person chose not to).
 bool OpenDocument(const std::wstring& address, HWND owner);
 
-// Makes the system folder the only place DLLs are loaded from, for the whole process.
-void RestrictDllSearch();
-// Loads a library of the system folder by its file name ("oleacc.dll"), never a file of
-// that name from anywhere else; null, with the reason in GetLastError, when it cannot.
-HMODULE LoadSystemLibrary(const wchar_t* name);
-// The function `name` of a loaded library, as its type F; null when the library (null) or the
-// function is missing.
-template <class F> F LibraryFunction(HMODULE library, const char* name)
-{
-    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
-}
-
-// Makes the calling thread (the window thread) a single-threaded COM apartment, the first
-// time something needs COM; false when COM cannot be had. Undone by UninitializeCom.
-bool InitializeCom();
-void UninitializeCom();
-
 namespace Hooks {
 extern std::function<std::uint64_t()> TickCount64;
 extern std::function<SYSTEMTIME()> Now;
 extern std::function<int(int)> Random;
 // The shell's ShellExecuteExW, which opens documents.
 extern std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx;
-// The system's loader, and its SetDefaultDllDirectories: null where the system lacks it
-// (Vista, and 7 without update KB2533623, whose loader then refuses the
-// LOAD_LIBRARY_SEARCH_* flags too).
-extern HMODULE(WINAPI* LoadLibraryEx)(const wchar_t* file, HANDLE reserved, DWORD flags);
-extern BOOL(WINAPI* SetDefaultDllDirectories)(DWORD flags);
 // Locale name for DateTimeToStr; empty means the user's own settings.
 extern std::wstring FormatLocale;
-// Puts every hook back to the system's own service.
+// Puts every hook back to the system's own service, the system's loader too (Libraries).
 void Reset();
 } // namespace Hooks

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Platform/Forms.h"
-#include "Platform/SysUtils.h"
+#include "Platform/Libraries.h"
 
 namespace {
 
