@@ -7,6 +7,7 @@
 #include "Platform/Classes.h"
 #include "Platform/Controls.h"
 #include "Platform/Forms.h"
+#include "Platform/TextFiles.h"
 #include "Platform/Ticker.h"
 #include "resource.h"
 
@@ -74,13 +75,6 @@ extern TForm1* Form1;
 // directory.
 extern const wchar_t LogFileName[];
 
-// Copies of the program take turns appending to the log: the turn is a lock on one byte at this
-// offset (as an OVERLAPPED's OffsetHigh), far beyond any real data.
-constexpr DWORD LogTurnOffsetHigh = 0x7FFFFFFF;
-
-struct TTextFile {
-    std::wstring Name;
-};
 extern TTextFile LogFile;
 
 void WriteToLog(const std::wstring& S);

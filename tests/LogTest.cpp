@@ -140,7 +140,7 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
                                       OPEN_EXISTING, 0, nullptr));
     ASSERT_NE(turn.get(), INVALID_HANDLE_VALUE);
     OVERLAPPED at{};
-    at.OffsetHigh = LogTurnOffsetHigh;
+    at.OffsetHigh = AppendTurnOffsetHigh;
     if (waits.turnTaken) {
         ASSERT_TRUE(LockFileEx(turn.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
     }
