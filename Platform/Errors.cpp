@@ -34,9 +34,14 @@ std::wstring SystemErrorText(DWORD code)
     return text;
 }
 
+std::wstring OSErrorText(std::wstring_view context, DWORD code)
+{
+    return std::wstring(context) + L": " + SystemErrorText(code);
+}
+
 void RaiseOSError(std::wstring_view context, DWORD code)
 {
-    throw EError(std::wstring(context) + L": " + SystemErrorText(code));
+    throw EError(OSErrorText(context, code));
 }
 
 void RaiseLastOSError(std::wstring_view context)

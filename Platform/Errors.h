@@ -21,7 +21,10 @@ private:
 // The system's own wording for an error code, without the trailing line break.
 std::wstring SystemErrorText(DWORD code);
 
-// Raises EError "<context>: <system's reason>" for the given code.
+// "<context>: <system's reason>" for the given code: how every error of the system is told.
+std::wstring OSErrorText(std::wstring_view context, DWORD code);
+
+// Raises EError with that text for the given code.
 [[noreturn]] void RaiseOSError(std::wstring_view context, DWORD code);
 [[noreturn]] void RaiseLastOSError(std::wstring_view context);
 

@@ -126,7 +126,7 @@ void RemoveFragment(const std::wstring& name, std::int64_t end, std::size_t atte
 
 void TTextFile::Raise(DWORD code) const
 {
-    throw EInOutError(L"Не удалось записать в " + FWhat + L" «" + FullPath(Name) + L"»: " + SystemErrorText(code));
+    throw EInOutError(OSErrorText(L"Не удалось записать в " + FWhat + L" «" + FullPath(Name) + L"»", code));
 }
 
 void TTextFile::Append()
