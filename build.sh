@@ -23,18 +23,18 @@ build() {
 case "${1:-}" in
 run)
     install_packages
-    build win32 --target product
+    build product
     if [[ -z "${DISPLAY:-}" ]]; then
-        echo "Built build/win32/zamblo.exe, the product." >&2
+        echo "Built build/product/zamblo.exe, the product." >&2
         echo "There is no X display (DISPLAY is not set), so Zamblo cannot be shown here." >&2
-        echo "Run this command in a graphical session, or copy build/win32/zamblo.exe to Windows." >&2
+        echo "Run this command in a graphical session, or copy build/product/zamblo.exe to Windows." >&2
         exit 1
     fi
     # The product itself. The log goes to the current directory.
     export WINEPREFIX="$ROOT/build/wineprefix-run"
     source scripts/wine-prefix.sh
     prepare_wine_prefix
-    exec "$WINE64" "$ROOT/build/win32/zamblo.exe"
+    exec "$WINE64" "$ROOT/build/product/zamblo.exe"
     ;;
 build)
     install_packages

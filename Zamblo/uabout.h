@@ -9,7 +9,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Forms.h"
 #include "resource.h"
-#include "uAppVersion.h"
+#include "Lib/uAppVersion.h"
 
 class TAboutForm : public TForm {
 public:

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Outside.h"
-#include "resource.h"
+#include "tests/Outside.h"
+#include "Zamblo/resource.h"
 
 namespace {
 

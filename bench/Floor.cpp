@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "resource.h"
+#include "Zamblo/resource.h"
 
 namespace {
 

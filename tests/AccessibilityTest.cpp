@@ -9,8 +9,8 @@
 #include "Platform/Text.h"
 #include "ScreenReader.h"
 #include "Support.h"
-#include "uabout.h"
-#include "umain.h"
+#include "Zamblo/uabout.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

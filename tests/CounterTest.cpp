@@ -1,7 +1,7 @@
 // The elapsed time and its display text, computed from the tick counter.
 #include <gtest/gtest.h>
 
-#include "umain.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

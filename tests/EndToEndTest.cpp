@@ -6,7 +6,7 @@
 #include "ProgramUnderTest.h"
 #include "ScreenReader.h"
 #include "Support.h"
-#include "resource.h"
+#include "Zamblo/resource.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "Platform/Text.h"
 #include "ProgramUnderTest.h"
 #include "Support.h"
-#include "uAppVersion.h"
+#include "Lib/uAppVersion.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Platform/Errors.h"
 #include "Platform/Text.h"
 #include "Support.h"
-#include "umain.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Platform/Controls.h"
 #include "Support.h"
-#include "uabout.h"
-#include "umain.h"
+#include "Zamblo/uabout.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Platform/Errors.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
-#include "umain.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/Errors.h"
-#include "umain.h"
+#include "Zamblo/umain.h"
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -1,8 +1,8 @@
 // The program started from an executable that lacks its version record.
 #include "Platform/Text.h"
 #include "Support.h"
-#include "uabout.h"
-#include "umain.h"
+#include "Zamblo/uabout.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Outside.h"
 #include "ProgramUnderTest.h"
-#include "resource.h"
+#include "Zamblo/resource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Platform/Handles.h"
 #include "Platform/Text.h"
 #include "Support.h"
-#include "umain.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

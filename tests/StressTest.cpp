@@ -11,8 +11,8 @@
 #include "Outside.h"
 #include "Platform/Handles.h"
 #include "Support.h"
-#include "uabout.h"
-#include "umain.h"
+#include "Zamblo/uabout.h"
+#include "Zamblo/umain.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <objbase.h>
 #include <sddl.h>
 
-#include "uabout.h"
-#include "umain.h"
+#include "Zamblo/uabout.h"
+#include "Zamblo/umain.h"
 
 namespace {
 
