@@ -4,7 +4,9 @@
 # for a click), and Wine's own Tahoma and Marlett, which this Wine finds only inside the
 # prefix, so dialogs get Windows' metrics and title bars Windows' buttons. With a size,
 # every program of the prefix runs in one virtual desktop of that size.
-WINE64=/usr/lib/wine/wine64
+# Wine's 64-bit loader and server: the build's, found by CMake, else Debian's.
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
 # Quiet, and no prompts to install Mono or Gecko, which nothing here needs.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -23,7 +25,7 @@ prepare_wine_prefix() {
         fi
         cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
         # Fonts and the desktop setting take effect with the next Wine server.
-        /usr/lib/wine/wineserver -w || true
+        "$WINESERVER" -w || true
         touch "$WINEPREFIX/.zamblo-ready"
     ) 9>"$WINEPREFIX.lock"
 }

@@ -1,7 +1,9 @@
 // A test program that never ends, for the test of the kit's time limit: it starts a copy of
-// itself that never ends either, then waits for ever. Not in the kit.
+// itself that never ends either, then waits for ever. Not in the kit. It says when it runs, for
+// the runner's test, which kills it from outside.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 int wmain(int argc, wchar_t** argv)
@@ -17,6 +19,8 @@ int wmain(int argc, wchar_t** argv)
             CloseHandle(process.hProcess);
         }
     }
+    std::puts("zamblo_hang: running");
+    std::fflush(stdout);
     Sleep(INFINITE);
     return 0;
 }

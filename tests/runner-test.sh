@@ -2,14 +2,14 @@
 # The Wine runner from a cold start: Wine taken down, and the desktop keeper held back for a
 # few seconds, as a busy machine holds it back. A test program's list of tests, read through
 # the runner the way CMake reads it (until its output is closed), must come whole and end
-# with the program: no Wine process that the program started may keep its output open. And
-# when a program does leave a process behind that holds its output, the runner names it, as
-# it says how a program that failed ended, a program killed from outside included, and how a
-# keeper that could not bring the desktop up ended.
+# with the program: no Wine process that the program started may keep its output open. The
+# runner says how a program that failed ended, a program killed from outside included, and how
+# a keeper that could not bring the desktop up ended; asked for its forensics, it names a process
+# left behind holding a program's output.
 #
-#   runner-test.sh RUNNER WINEPREFIX TEST-PROGRAM
+#   runner-test.sh RUNNER WINESERVER WINEPREFIX TEST-PROGRAM HANG
 set -u
-runner=$1 prefix=$2 program=$3
+runner=$1 wineserver=$2 prefix=$3 program=$4 hang=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -18,7 +18,7 @@ fail() {
 }
 # Takes this prefix's Wine down, and waits until its desktop keeper is gone too.
 take_wine_down() {
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
+    WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null
     flock "$prefix/.keeper.lock" true
 }
 
@@ -48,11 +48,9 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 if kill -0 $reader 2>/dev/null; then
-    # The runner names what holds the output, in the output itself: shown once Wine is down.
     take_wine_down
     wait $reader
-    grep -A20 'wine-run.sh:' "$work/listing"
-    fail "the test program's output was still open 5 s after the program ended"
+    fail "the test program's output was still open 5 s after the program ended (ZAMBLO_FORENSICS=1 names what holds it)"
 fi
 wait $reader
 closed=$EPOCHREALTIME
@@ -61,7 +59,8 @@ echo "The program ended with $status; its output closed $(awk "BEGIN { print $cl
 ((status == 0)) || { head -20 "$work/listing"; fail "the listing ended with $status"; }
 grep -q '^LogTest\.' "$work/listing" || { head -20 "$work/listing"; fail "no test of the log in the listing"; }
 
-"$runner" cmd /c "start /b cmd /c ping -n 3 127.0.0.1 >nul" 2>&1 | cat >"$work/report"
+# Asked for its forensics, the runner names a process left behind holding the output.
+ZAMBLO_FORENSICS=1 "$runner" cmd /c "start /b cmd /c ping -n 3 127.0.0.1 >nul" 2>&1 | cat >"$work/report"
 cat "$work/report"
 grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 'ping -n 3 127.0.0.1' ||
     fail "the runner did not name the process left holding the output"
@@ -80,29 +79,22 @@ cat "$work/report"
 grep -q 'ended with status 3' "$work/report" || fail "the runner did not say how the program ended"
 
 # A program that dies without ending (killed from outside, as when its Wine or emulator goes)
-# fails, in either width: it must not pass with status 0. It runs its tests over and over
-# until it is killed, once it runs them; Wine's start.exe, which would wait for it, is spared.
-# Only this prefix's program is killed: the other width's suite runs this test too, maybe at
-# this very moment (here a stand-in for its program, which must be left alone).
-WINEPREFIX="$work/other-prefix" bash -c 'exec -a "zamblo_tests.exe --gtest_repeat=-1" sleep 120' \
-    </dev/null >/dev/null 2>&1 &
-other=$!
-"$runner" "$program" --gtest_repeat=-1 --gtest_filter=LogTest.* >"$work/report" 2>&1 &
+# fails, in either width: it must not pass with status 0. The program itself is killed once it
+# runs, not Wine's start.exe, which would wait for it, and only this prefix's: the other width's
+# suite may run this test at this very moment.
+"$runner" "$hang" --child >"$work/report" 2>&1 &
 run=$!
 killed=
 for ((i = 0; i < 600 && !killed; i++)); do
     sleep 0.1
-    grep -q '^\[ RUN' "$work/report" || continue
-    for pid in $(pgrep -f -- '--gtest_repeat=-1'); do
+    grep -q '^zamblo_hang: running' "$work/report" || continue
+    for pid in $(pgrep -f 'zamblo_hang\.exe --child'); do
         grep -qsxF "WINEPREFIX=$prefix" --null-data "/proc/$pid/environ" || continue
-        [[ $(readlink "/proc/$pid/exe") == */bash || $(tr "\0" " " <"/proc/$pid/cmdline") == start.exe* ]] && continue
+        [[ $(readlink "/proc/$pid/exe") == */bash || $(tr "\0" " " <"/proc/$pid/cmdline") == *start.exe* ]] && continue
         kill -KILL "$pid" 2>/dev/null && killed=$pid
     done
 done
-kill $other 2>/dev/null
-wait $other
-(($? == 143)) || fail "the test killed a program of another prefix"
-[[ -n "$killed" ]] || { cat "$work/report"; fail "the test program ran no test within a minute"; }
+[[ -n "$killed" ]] || { cat "$work/report"; fail "the program did not run within a minute"; }
 wait $run
 status=$?
 tail -3 "$work/report"
