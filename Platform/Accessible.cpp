@@ -51,6 +51,9 @@ HRESULT Text(const std::wstring& text, BSTR* out)
 // standard object's other interfaces, those a client may ask of a control's object (the
 // children, the window) it has as faces of its own that pass the calls on; nothing else, never
 // IMarshal (COM would then marshal the standard object in its place).
+// COM's objects end themselves in Release, and no one deletes one through an interface, which
+// has no destructor of its own.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class TNamedAccessible final : public IAccessible {
 public:
     TNamedAccessible(IAccessible* standard, std::wstring name, std::wstring shortcut)
@@ -183,6 +186,7 @@ public:
 private:
     // A face of the object: an interface of its own, answering IUnknown as the object does
     // and everything else as the standard object's interface of the same kind.
+    // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): a member of the object, never deleted.
     template <class Interface> struct TFace : Interface {
         explicit TFace(TNamedAccessible& object) : object(object) {}
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** answer) override
@@ -194,6 +198,7 @@ private:
         TNamedAccessible& object;
         Interface* standard = nullptr; // null where the standard object has none
     };
+    // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): as the face it is.
     struct TChildren final : TFace<IEnumVARIANT> {
         using TFace::TFace;
         HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override
@@ -204,6 +209,7 @@ private:
         HRESULT STDMETHODCALLTYPE Reset() override { return standard->Reset(); }
         HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return standard->Clone(copy); }
     };
+    // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): as the face it is.
     struct TWindow final : TFace<IOleWindow> {
         using TFace::TFace;
         HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return standard->GetWindow(window); }

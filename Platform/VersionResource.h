@@ -25,7 +25,7 @@ class TVersionResource {
 public:
     // Decodes the fixed part of the block, read where it lies and kept of it nothing but the
     // numbers. Raises EError when the block is malformed.
-    void Decode(std::span<const unsigned char> block);
+    void Decode(std::span<const unsigned char> data);
     // The fixed part decoded. Raises EError when nothing was.
     const TVersionFixedInfo& FixedInfo() const;
 
