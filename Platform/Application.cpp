@@ -45,8 +45,7 @@ void TApplication::Initialize()
     // needs COM enters the window thread's apartment, which the application owns.
     ApplicationHandleException = [] { Application.HandleException(); };
     WindowThreadApartment = &FCom;
-    INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);
     FKeyFilter.reset(SetWindowsHookExW(WH_MSGFILTER, DropRepeatedClickKeys, nullptr, GetCurrentThreadId()));
 }
@@ -116,8 +115,7 @@ void TApplication::HandleException()
     if (!owner && FMainForm)
         owner = FMainForm->Handle();
     const std::wstring title = FMainForm ? FMainForm->Caption() : std::wstring();
-    MessageBoxW(owner, text.c_str(), title.empty() ? L"Ошибка" : title.c_str(),
-                MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, text.c_str(), title.empty() ? L"Ошибка" : title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::Terminate()

@@ -18,10 +18,7 @@ int TextWidth(HWND control, HFONT font, const std::wstring& text)
 
 // --- TControl -------------------------------------------------------------------------
 
-TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id)
-{
-    owner.FControls.push_back(this);
-}
+TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id) { owner.FControls.push_back(this); }
 
 TControl::~TControl()
 {
@@ -96,10 +93,7 @@ void TControl::SetEnabled(bool value) { EnableWindow(FHandle, value ? TRUE : FAL
 
 bool TControl::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void TControl::SetChecked(bool value)
-{
-    SendMessageW(FHandle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
-}
+void TControl::SetChecked(bool value) { SendMessageW(FHandle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 void TControl::SetFont(int characterHeight, bool bold, bool underline)
 {
@@ -268,8 +262,7 @@ void TControl::Realign(int clientWidth, int clientHeight)
     }
     RECT before{};
     GetWindowRect(FHandle, &before);
-    SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A wider control may give the font back, a narrower one take some; its height changes
     // nothing of it (and fitting redraws: dragging the bottom edge would flicker).
     if (FShrinkToFit && r.right - r.left != before.right - before.left)
@@ -305,7 +298,4 @@ std::wstring TLinkLabel::Caption() const
     return plain;
 }
 
-void TLinkLabel::SetCaption(const std::wstring& text)
-{
-    TControl::SetCaption(L"<a>" + text + L"</a>");
-}
+void TLinkLabel::SetCaption(const std::wstring& text) { TControl::SetCaption(L"<a>" + text + L"</a>"); }

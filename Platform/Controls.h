@@ -83,8 +83,8 @@ private:
     bool FTabStopLabel = false;
     bool FShrinkToFit = false;
     std::size_t FFittedLength = 0; // of the caption the font was last fitted to
-    RECT FBounds{};  // as laid out, in client coordinates
-    SIZE FClient{};  // the form's client size at that time
+    RECT FBounds{};                // as laid out, in client coordinates
+    SIZE FClient{};                // the form's client size at that time
     LOGFONTW FLogFont{};
     UniqueFont FFont;
     UniqueFont FFittedFont; // a smaller one, while the caption needs it

@@ -22,9 +22,9 @@ struct LocalFreer {
 std::wstring SystemErrorText(DWORD code)
 {
     wchar_t* raw = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
     const std::unique_ptr<wchar_t, LocalFreer> buffer(raw);
     std::wstring text = length ? std::wstring(raw, length) : std::wstring();
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
@@ -39,15 +39,9 @@ std::wstring OSErrorText(std::wstring_view context, DWORD code)
     return std::wstring(context) + L": " + SystemErrorText(code);
 }
 
-void RaiseOSError(std::wstring_view context, DWORD code)
-{
-    throw EError(OSErrorText(context, code));
-}
+void RaiseOSError(std::wstring_view context, DWORD code) { throw EError(OSErrorText(context, code)); }
 
-void RaiseLastOSError(std::wstring_view context)
-{
-    RaiseOSError(context, GetLastError());
-}
+void RaiseLastOSError(std::wstring_view context) { RaiseOSError(context, GetLastError()); }
 
 std::wstring CurrentExceptionText()
 {

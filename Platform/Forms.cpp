@@ -44,8 +44,8 @@ void TForm::PrepareFirstShowing()
     POINT stored{0, 0};
     ClientToScreen(FHandle, &stored);
     SetWindowPos(FHandle, nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (auto icon = static_cast<HICON>(LoadImageW(Application.Instance(), L"MAINICON", IMAGE_ICON, 0, 0,
-                                                  LR_DEFAULTSIZE | LR_SHARED))) {
+    if (auto icon = static_cast<HICON>(
+            LoadImageW(Application.Instance(), L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
         SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
@@ -86,8 +86,7 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         for (TControl* control : FControls) {
             HWND handle = GetDlgItem(FHandle, control->Id());
             if (!handle)
-                throw EError(L"В форме «" + FResourceName + L"» нет элемента " +
-                             IntToStr(control->Id()));
+                throw EError(L"В форме «" + FResourceName + L"» нет элемента " + IntToStr(control->Id()));
             control->Attach(handle);
         }
         for (TTicker* ticker : FTickers)

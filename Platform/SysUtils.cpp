@@ -16,10 +16,7 @@ std::mt19937& Generator()
     return generator;
 }
 
-int SystemRandom(int range)
-{
-    return std::uniform_int_distribution<int>(0, range - 1)(Generator());
-}
+int SystemRandom(int range) { return std::uniform_int_distribution<int>(0, range - 1)(Generator()); }
 
 BOOL SystemShellExecuteEx(SHELLEXECUTEINFOW& execute)
 {
@@ -39,13 +36,11 @@ SYSTEMTIME SystemNow()
 
 std::wstring FormatPart(const SYSTEMTIME& time, bool date)
 {
-    const wchar_t* locale = Hooks::FormatLocale.empty() ? LOCALE_NAME_USER_DEFAULT
-                                                        : Hooks::FormatLocale.c_str();
+    const wchar_t* locale = Hooks::FormatLocale.empty() ? LOCALE_NAME_USER_DEFAULT : Hooks::FormatLocale.c_str();
     wchar_t buffer[128];
     const int length = date ? GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, buffer,
                                               static_cast<int>(std::size(buffer)), nullptr)
-                            : GetTimeFormatEx(locale, 0, &time, nullptr, buffer,
-                                              static_cast<int>(std::size(buffer)));
+                            : GetTimeFormatEx(locale, 0, &time, nullptr, buffer, static_cast<int>(std::size(buffer)));
     if (length <= 0)
         RaiseLastOSError(date ? L"Дата" : L"Время");
     return std::wstring(buffer, static_cast<size_t>(length - 1));
@@ -80,10 +75,7 @@ std::uint64_t TickCount64() { return Hooks::TickCount64(); }
 
 SYSTEMTIME Now() { return Hooks::Now(); }
 
-std::wstring DateTimeToStr(const SYSTEMTIME& time)
-{
-    return FormatPart(time, true) + L" " + FormatPart(time, false);
-}
+std::wstring DateTimeToStr(const SYSTEMTIME& time) { return FormatPart(time, true) + L" " + FormatPart(time, false); }
 
 void Randomize()
 {

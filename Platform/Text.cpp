@@ -11,10 +11,7 @@ namespace {
 // all that can make these conversions fail: without flags, what has no equivalent becomes
 // U+FFFD. A longer text would have its length wrap, and be cut without a word. It is
 // refused the way the standard strings refuse a length they cannot hold.
-[[noreturn]] void TooLong()
-{
-    std::__throw_length_error("Текст слишком длинный для перекодировки");
-}
+[[noreturn]] void TooLong() { std::__throw_length_error("Текст слишком длинный для перекодировки"); }
 
 int Length(size_t size)
 {
@@ -55,8 +52,8 @@ std::wstring IntToStr(long long value)
 {
     wchar_t digits[24];
     wchar_t* first = std::end(digits);
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;

@@ -22,8 +22,7 @@ namespace {
 std::wstring FullPath(const std::wstring& name)
 {
     wchar_t buffer[MAX_PATH * 2];
-    const DWORD length = GetFullPathNameW(name.c_str(), static_cast<DWORD>(std::size(buffer)),
-                                          buffer, nullptr);
+    const DWORD length = GetFullPathNameW(name.c_str(), static_cast<DWORD>(std::size(buffer)), buffer, nullptr);
     return length && length < std::size(buffer) ? std::wstring(buffer, length) : name;
 }
 
@@ -137,8 +136,8 @@ void TTextFile::Append()
     // in it can be overwritten.
     HANDLE opened = INVALID_HANDLE_VALUE;
     const DWORD error = WaitOutHold(FBudget, [&] {
-        opened = CreateFileW(Name.c_str(), FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        opened = CreateFileW(Name.c_str(), FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         return opened == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     });
     FFile.reset(opened);
@@ -167,7 +166,7 @@ void TTextFile::WriteLn(const std::wstring& text)
         DWORD written = 0;
         error = WaitOutHold(FBudget, [&] {
             return WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ? ERROR_SUCCESS
-                                                                                                  : GetLastError();
+                                                                                                    : GetLastError();
         });
         if (error == ERROR_SUCCESS && written != line.size())
             error = ERROR_DISK_FULL;

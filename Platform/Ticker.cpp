@@ -6,8 +6,7 @@ namespace {
 UINT_PTR NextTimerId = 1;
 }
 
-TTicker::TTicker(TWinControl& owner, UINT interval)
-    : FOwner(owner), FInterval(interval), FTimerId(NextTimerId++)
+TTicker::TTicker(TWinControl& owner, UINT interval) : FOwner(owner), FInterval(interval), FTimerId(NextTimerId++)
 {
     owner.FTickers.push_back(this);
 }

@@ -11,14 +11,10 @@ namespace {
 
 TVersionNumbers Split(DWORD mostSignificant, DWORD leastSignificant)
 {
-    return {HIWORD(mostSignificant), LOWORD(mostSignificant), HIWORD(leastSignificant),
-            LOWORD(leastSignificant)};
+    return {HIWORD(mostSignificant), LOWORD(mostSignificant), HIWORD(leastSignificant), LOWORD(leastSignificant)};
 }
 
-[[noreturn]] void RaiseMalformed()
-{
-    throw EError(L"Запись о версии повреждена (malformed version resource)");
-}
+[[noreturn]] void RaiseMalformed() { throw EError(L"Запись о версии повреждена (malformed version resource)"); }
 
 } // namespace
 

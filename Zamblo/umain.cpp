@@ -5,7 +5,6 @@
 #include "Platform/Text.h"
 #include "uabout.h"
 
-
 TForm1* Form1 = nullptr;
 
 const wchar_t LogFileName[] = L"zamblo.log";

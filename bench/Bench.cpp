@@ -47,10 +47,7 @@ double Quantile(std::vector<double> values, double q)
     return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
-double Median(const std::vector<double>& values)
-{
-    return Quantile(values, 0.5);
-}
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
 class Child {
 public:
@@ -101,7 +98,8 @@ public:
                 do {
                     unsigned long long onCpu = 0;
                     if (iswdigit(entry.cFileName[0]) &&
-                        sscanf(ReadAll(tasks + L"\\" + entry.cFileName + L"\\schedstat").c_str(), "%llu", &onCpu) == 1) {
+                        sscanf(ReadAll(tasks + L"\\" + entry.cFileName + L"\\schedstat").c_str(), "%llu", &onCpu) ==
+                            1) {
                         total += onCpu;
                         any = true;
                     }
@@ -113,7 +111,9 @@ public:
         }
         FILETIME created, exited, kernel, user;
         GetProcessTimes(FProcess->Handle(), &created, &exited, &kernel, &user);
-        auto value = [](FILETIME t) { return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7; };
+        auto value = [](FILETIME t) {
+            return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+        };
         return value(kernel) + value(user);
     }
     double PeakWorkingSetMiB() const
@@ -188,10 +188,7 @@ double DisplaySeconds(const std::wstring& text)
     return h * 3600.0 + m * 60.0 + s + t / 10.0;
 }
 
-void StartStopwatch(const Child& zamblo)
-{
-    SendMessageW(GetDlgItem(zamblo.Window, IDC_BITBTN1), BM_CLICK, 0, 0);
-}
+void StartStopwatch(const Child& zamblo) { SendMessageW(GetDlgItem(zamblo.Window, IDC_BITBTN1), BM_CLICK, 0, 0); }
 
 enum Program { Zamblo, Floor, Bare };
 const wchar_t* const Names[] = {L"zamblo", L"floor", L"bare window"};
@@ -213,8 +210,8 @@ void PrintFigures(const double (&values)[3], const wchar_t* unit, bool ratiosOnl
                   const wchar_t* emulatorsShare)
 {
     if (!ratiosOnly)
-        wprintf(L"  zamblo %.3f %ls, floor %.3f %ls, bare window %.3f %ls\n", values[Zamblo], unit,
-                values[Floor], unit, values[Bare], unit);
+        wprintf(L"  zamblo %.3f %ls, floor %.3f %ls, bare window %.3f %ls\n", values[Zamblo], unit, values[Floor], unit,
+                values[Bare], unit);
     const double toFloor = values[Zamblo] / std::max(values[Floor], 1e-3);
     wprintf(L"  ratio to the floor %.3f (target at most %.2f%ls), to the bare window %.2f\n", toFloor, target,
             Verdict(toFloor <= target, emulatorsShare).c_str(), values[Zamblo] / std::max(values[Bare], 1e-3));
@@ -307,8 +304,8 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"  zamblo %.1f MiB, floor %.1f MiB, bare window %.1f MiB\n", medians[Zamblo], medians[Floor],
             medians[Bare]);
     const double aboveFloor = medians[Zamblo] - medians[Floor];
-    wprintf(L"  above the floor %+.1f MiB (target at most +1 MiB%ls), above the bare window %+.1f MiB\n",
-            aboveFloor, Verdict(aboveFloor <= 1.0, emulators(L"the emulator's own memory")).c_str(),
+    wprintf(L"  above the floor %+.1f MiB (target at most +1 MiB%ls), above the bare window %+.1f MiB\n", aboveFloor,
+            Verdict(aboveFloor <= 1.0, emulators(L"the emulator's own memory")).c_str(),
             medians[Zamblo] - medians[Bare]);
     wprintf(L"  zamblo with the About window open as well: %+.1f MiB above the floor\n",
             Median(memoryAbout) - medians[Floor]);

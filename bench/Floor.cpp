@@ -18,8 +18,8 @@ void ShowElapsed(HWND dialog)
 {
     const ULONGLONG ms = GetTickCount64() - Started;
     wchar_t text[16];
-    const unsigned hours = static_cast<unsigned>(ms / 3600000), minutes = (ms / 60000) % 60,
-                   seconds = (ms / 1000) % 60, tenths = (ms / 100) % 10;
+    const unsigned hours = static_cast<unsigned>(ms / 3600000), minutes = (ms / 60000) % 60, seconds = (ms / 1000) % 60,
+                   tenths = (ms / 100) % 10;
     text[0] = static_cast<wchar_t>(L'0' + hours / 10 % 10);
     text[1] = static_cast<wchar_t>(L'0' + hours % 10);
     text[2] = L':';

@@ -22,8 +22,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"Minimal";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowW(L"Minimal", L"Minimal", WS_OVERLAPPEDWINDOW, 344, 235, 359, 259, nullptr,
-                                nullptr, instance, nullptr);
+    HWND window = CreateWindowW(L"Minimal", L"Minimal", WS_OVERLAPPEDWINDOW, 344, 235, 359, 259, nullptr, nullptr,
+                                instance, nullptr);
     if (wcsstr(commandLine, L"--timer"))
         SetTimer(window, 1, 100, nullptr);
     ShowWindow(window, show);

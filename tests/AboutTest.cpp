@@ -173,9 +173,9 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
         Application.ProcessMessages();
         EXPECT_TRUE(Steps.empty()) << "key " << key << " did not open the About window";
         EXPECT_FALSE(AboutForm->Visible());
-        EXPECT_EQ(about, (std::vector<HWND>{AboutForm->BitBtn1, AboutForm->Label3, AboutForm->Label5,
-                                            AboutForm->PrevBtn, AboutForm->Memo1, AboutForm->NextBtn,
-                                            AboutForm->BitBtn1, AboutForm->Label3}))
+        EXPECT_EQ(about,
+                  (std::vector<HWND>{AboutForm->BitBtn1, AboutForm->Label3, AboutForm->Label5, AboutForm->PrevBtn,
+                                     AboutForm->Memo1, AboutForm->NextBtn, AboutForm->BitBtn1, AboutForm->Label3}))
             << "key " << key;
     }
     EXPECT_TRUE(Errors.empty());
@@ -195,8 +195,8 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
     std::vector<Opened> opened;
     Hooks::ShellExecuteEx = [&](SHELLEXECUTEINFOW& execute) {
         // The shell may do its work through COM.
-        opened.push_back({execute.lpFile, execute.lpVerb ? execute.lpVerb : L"", execute.hwnd, execute.fMask,
-                          ThreadApartment()});
+        opened.push_back(
+            {execute.lpFile, execute.lpVerb ? execute.lpVerb : L"", execute.hwnd, execute.fMask, ThreadApartment()});
         return TRUE;
     };
     WhileAboutIsOpen({[&] {
@@ -243,8 +243,8 @@ TEST_P(LinkFailureTest, IsReportedWithTheReasonUnlessCancelled)
     }});
     if (GetParam().reported) {
         ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_EQ(Errors[0], L"Не удалось открыть «" + AboutForm->Label5.Caption() + L"»: " +
-                                 SystemErrorText(GetParam().error));
+        EXPECT_EQ(Errors[0],
+                  L"Не удалось открыть «" + AboutForm->Label5.Caption() + L"»: " + SystemErrorText(GetParam().error));
     } else {
         EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
     }
@@ -254,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, LinkFailureTest,
                          ::testing::Values(LinkFailure{"NoProgramForIt", ERROR_NO_ASSOCIATION, true},
                                            LinkFailure{"FileNotFound", ERROR_FILE_NOT_FOUND, true},
                                            LinkFailure{"CancelledByThePerson", ERROR_CANCELLED, false}),
-                         [](const ::testing::TestParamInfo<LinkFailure>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LinkFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A key held on "?": the first key-down opens the About window, and the repeats, which reach
 // its OK button now, and the key coming up there, do not close it again.
@@ -294,7 +296,8 @@ TEST_P(HeldKeyOnHelpTest, OpensTheAboutWindowOnceAndItStaysOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyOnHelpTest,
-                         ::testing::Values(HeldKey{"Enter", VK_RETURN, 0x001C0001}, HeldKey{"Space", VK_SPACE, 0x00390001}),
+                         ::testing::Values(HeldKey{"Enter", VK_RETURN, 0x001C0001},
+                                           HeldKey{"Space", VK_SPACE, 0x00390001}),
                          [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
 
 struct Closer {
@@ -307,7 +310,8 @@ class AboutCloseTest : public AboutTest, public ::testing::WithParamInterface<Cl
 TEST_P(AboutCloseTest, HidesAndReopensWithANewDrawAndAnEmptyHistory)
 {
     int lastShown = -1;
-    WhileAboutIsOpen({[&] { Next(); }, [&] {
+    WhileAboutIsOpen({[&] { Next(); },
+                      [&] {
                           lastShown = Shown();
                           GetParam().close();
                       }});
@@ -448,8 +452,10 @@ TEST(Maxims, AreTheTextsAsGivenByteForByte)
     EXPECT_EQ(hash, 0x987ed7506ee6d5adULL);
     // The easiest to get wrong by hand.
     EXPECT_NE(std::wstring(Words[0]).find(L"твоей,  тогда"), std::wstring::npos);
-    EXPECT_EQ(std::wstring(Words[3]), L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
-    EXPECT_EQ(std::wstring(Words[23]), L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.");
+    EXPECT_EQ(std::wstring(Words[3]),
+              L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
+    EXPECT_EQ(std::wstring(Words[23]),
+              L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.");
     EXPECT_EQ(std::wstring(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
 }
 

@@ -34,13 +34,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR readyMark, int)
     if (!RegisterClassW(&windowClass))
         return Failed("registering its window class");
     // A hidden top-level window: creating it needs the desktop, so Wine brings it up first.
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     if (!window)
         return Failed("creating its window on the desktop");
     if (*readyMark) {
-        HANDLE mark = CreateFileW(readyMark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE mark = CreateFileW(readyMark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (mark == INVALID_HANDLE_VALUE)
             return Failed("writing the ready mark");
         CloseHandle(mark);

@@ -53,7 +53,6 @@ int wmain(int argc, wchar_t** argv)
     HMODULE loaded = mode.rfind(L"on-demand", 0) == 0 ? LoadSystemLibrary(argv[1]) : LoadLibraryW(argv[1]);
     if (!loaded)
         return 3;
-    return CompareStringOrdinal(FolderOf(loaded).c_str(), -1, FolderOf(nullptr).c_str(), -1, TRUE) == CSTR_EQUAL
-               ? 1
-               : 2;
+    return CompareStringOrdinal(FolderOf(loaded).c_str(), -1, FolderOf(nullptr).c_str(), -1, TRUE) == CSTR_EQUAL ? 1
+                                                                                                                 : 2;
 }

@@ -55,15 +55,16 @@ TEST_P(PlantedDll, LoadsBeforeStartUpAndNeverAfter)
     EXPECT_EQ(RunProbe(GetParam(), L"started"), GetParam().afterStartUp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlantedDll,
-    ::testing::Values(
-        // A name the system does not have: after start-up nothing is found.
-        PlantedCase{"OfItsOwn", L"zamblo_planted.dll", nullptr, ThePlantedCopy, Nothing},
-        // A system DLL that is not one of the known DLLs, as theme drawing loads it: after
-        // start-up the system's own copy comes.
-        PlantedCase{"OfTheSystem", L"msimg32.dll", L"msimg32=n,b", ThePlantedCopy, TheSystemCopy}),
-    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, PlantedDll,
+                         ::testing::Values(
+                             // A name the system does not have: after start-up nothing is found.
+                             PlantedCase{"OfItsOwn", L"zamblo_planted.dll", nullptr, ThePlantedCopy, Nothing},
+                             // A system DLL that is not one of the known DLLs, as theme drawing loads it: after
+                             // start-up the system's own copy comes.
+                             PlantedCase{"OfTheSystem", L"msimg32.dll", L"msimg32=n,b", ThePlantedCopy, TheSystemCopy}),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The accessibility library, as the program loads it when a screen reader first asks, planted
 // beside it: the system's copy comes, where the system restricts the search and where it

@@ -45,8 +45,9 @@ TEST(EndToEnd, StartAndStopFromOutsideLeaveTwoLinesInTheLog)
 
     const std::string log = ReadFileBytes(folder.Path() + L"\\zamblo.log");
     std::smatch lines;
-    ASSERT_TRUE(std::regex_match(log, lines, std::regex("([^\r\n]+ [^\r\n]+): Started\r\n"
-                                                        "([^\r\n]+ [^\r\n]+): Finished after ([0-9:.]+)\r\n")))
+    ASSERT_TRUE(std::regex_match(log, lines,
+                                 std::regex("([^\r\n]+ [^\r\n]+): Started\r\n"
+                                            "([^\r\n]+ [^\r\n]+): Finished after ([0-9:.]+)\r\n")))
         << log;
     EXPECT_EQ(lines[3].str(), ToUtf8(shown)); // the log says what the display showed
 }
@@ -93,8 +94,7 @@ TEST(EndToEnd, AFailingLogWriteIsShownAndTheStopwatchGoesOn)
     EXPECT_EQ(code, 0u);
 
     const std::string written = ReadFileBytes(log);
-    EXPECT_TRUE(std::regex_match(written, std::regex("[^\r\n]+: Finished after " + ToUtf8(shown) + "\r\n")))
-        << written;
+    EXPECT_TRUE(std::regex_match(written, std::regex("[^\r\n]+: Finished after " + ToUtf8(shown) + "\r\n"))) << written;
 }
 
 TEST(EndToEnd, TheAboutWindowFromOutside)
@@ -158,8 +158,7 @@ TEST(EndToEnd, AScreenReaderHearsTheRealProgramsNames)
     HWND about = zamblo.Window(L"О программе");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_PREVBTN)).first, L"Предыдущая мысль");
-    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_ABOUT_LABEL3)).first,
-              L"https://ru.wikipedia.org/wiki/Секундомер");
+    EXPECT_EQ(AskScreenReader(GetDlgItem(about, IDC_ABOUT_LABEL3)).first, L"https://ru.wikipedia.org/wiki/Секундомер");
 
     SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
     SendMessageW(main, WM_CLOSE, 0, 0);

@@ -206,7 +206,8 @@ TEST_F(ExecutableTest, CarriesTheVersionRecord)
     EXPECT_EQ(info.FileVersion.Revision, 0);
     EXPECT_EQ(info.FileVersion.Build, 4);
     EXPECT_EQ(info.ProductVersion.Major + info.ProductVersion.Minor + info.ProductVersion.Revision +
-                  info.ProductVersion.Build, 0);
+                  info.ProductVersion.Build,
+              0);
     EXPECT_EQ(info.FileFlagsMask, 0x3Fu);
     EXPECT_EQ(info.FileFlags, 0u);
     EXPECT_EQ(info.FileOS, 0x40004u);
@@ -225,8 +226,8 @@ TEST_F(ExecutableTest, CarriesTheVersionRecord)
     EXPECT_EQ(value(L"FileVersion"), L"1.0.0.4");
     for (const wchar_t* maker : {L"CompanyName", L"LegalCopyright", L"LegalTrademarks"})
         EXPECT_FALSE(value(maker).empty() || value(maker) == L"<missing>") << ToUtf8(maker);
-    for (const wchar_t* empty : {L"Comments", L"FileDescription", L"InternalName", L"OriginalFilename",
-                                 L"ProductName", L"ProductVersion"})
+    for (const wchar_t* empty :
+         {L"Comments", L"FileDescription", L"InternalName", L"OriginalFilename", L"ProductName", L"ProductVersion"})
         EXPECT_EQ(value(empty), L"") << ToUtf8(empty);
     void* translation = nullptr;
     UINT length = 0;
@@ -242,11 +243,10 @@ TEST_F(ExecutableTest, CarriesTheManifest)
     for (const char* item :
          {"name=\"CompanyName.ProductName.AppName\"", "version=\"1.0.0.0\"", "processorArchitecture=\"*\"",
           "<description>Your application description.</description>",
-          "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-          "level=\"asInvoker\" uiAccess=\"false\"", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-          "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
-          ">False</dpiAware>", ">false</longPathAware>"})
+          "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "level=\"asInvoker\" uiAccess=\"false\"",
+          "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", ">False</dpiAware>", ">false</longPathAware>"})
         EXPECT_NE(manifest.find(item), std::string::npos) << item;
 }
 
@@ -267,7 +267,7 @@ TEST_F(ExecutableTest, CarriesTheIconAndBothLayouts)
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x32\0\0\0\x40", 8)); // 50 x 64
-    EXPECT_EQ(png.substr(24, 2), std::string("\x08\x06", 2));            // RGBA, 8 bits
+    EXPECT_EQ(png.substr(24, 2), std::string("\x08\x06", 2));             // RGBA, 8 bits
     EXPECT_FALSE(Resource(L"TFORM1", RT_DIALOG).empty());
     EXPECT_FALSE(Resource(L"TABOUTFORM", RT_DIALOG).empty());
 }
@@ -298,9 +298,12 @@ TEST_F(ExecutableTest, TheIconDrawsTheStopwatch)
         int x, y;
         COLORREF colour;
         const char* what;
-    } points[] = {{0, 0, behind, "a corner"},        {49, 63, behind, "the other corner"},
-                  {25, 48, RGB(250, 250, 246), "the face"}, {25, 60, RGB(70, 78, 92), "the rim"},
-                  {25, 5, RGB(70, 78, 92), "the crown"},    {30, 34, RGB(200, 30, 30), "the hand"}};
+    } points[] = {{0, 0, behind, "a corner"},
+                  {49, 63, behind, "the other corner"},
+                  {25, 48, RGB(250, 250, 246), "the face"},
+                  {25, 60, RGB(70, 78, 92), "the rim"},
+                  {25, 5, RGB(70, 78, 92), "the crown"},
+                  {30, 34, RGB(200, 30, 30), "the hand"}};
     for (const auto& point : points)
         EXPECT_EQ(at(point.x, point.y), point.colour) << point.what << std::hex << " at " << point.x << "," << point.y;
     SelectObject(dc, previous);

@@ -58,10 +58,13 @@ TEST(SystemErrorText, GivesTheSystemsWordsForACode)
 TEST(IntToStr, WritesEveryIntegerInFullDecimal)
 {
     const std::pair<long long, const wchar_t*> cases[] = {
-        {0, L"0"},         {7, L"7"},
-        {10, L"10"},       {65535, L"65535"},
+        {0, L"0"},
+        {7, L"7"},
+        {10, L"10"},
+        {65535, L"65535"},
         {4294967295, L"4294967295"},
-        {-1, L"-1"},       {-9223372036854775807LL - 1, L"-9223372036854775808"},
+        {-1, L"-1"},
+        {-9223372036854775807LL - 1, L"-9223372036854775808"},
         {9223372036854775807LL, L"9223372036854775807"},
     };
     for (const auto& [value, text] : cases)

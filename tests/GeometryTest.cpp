@@ -14,10 +14,10 @@ namespace {
 constexpr int Tolerance = 3;
 
 enum class Check {
-    Box,        // the whole rectangle
-    TextLeft,   // sized to its text: where its text begins (left and top)
-    TextRight,  // sized to its text and anchored right: where its text ends (right and top)
-    Frame,      // a window's frame on the screen: where it stands (left and top)
+    Box,       // the whole rectangle
+    TextLeft,  // sized to its text: where its text begins (left and top)
+    TextRight, // sized to its text and anchored right: where its text ends (right and top)
+    Frame,     // a window's frame on the screen: where it stands (left and top)
 };
 
 struct Expected {

@@ -27,9 +27,8 @@ TEST_F(LogTest, StartAndStopEachAppendOneDatedLine)
     FireTick();
     Click(Form1->BitBtn2);
     // UTF-8 without a byte-order mark, CR LF after every line.
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
-              "21.11.2024 14:05:33: Started\r\n"
-              "21.11.2024 14:06:35: Finished after 00:01:02.3\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "21.11.2024 14:05:33: Started\r\n"
+                                            "21.11.2024 14:06:35: Finished after 00:01:02.3\r\n");
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -62,8 +61,7 @@ TEST_F(LogTest, EntriesFollowTheCurrentDirectory)
     ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
     Click(Form1->BitBtn2);
     EXPECT_EQ(ReadFileBytes(Scratch->Path() + L"\\zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
-    EXPECT_EQ(ReadFileBytes(elsewhere + L"\\zamblo.log"),
-              "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(ReadFileBytes(elsewhere + L"\\zamblo.log"), "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
 }
 
 TEST_F(LogTest, EveryLineHasDateAndTimeEvenAtMidnight)
@@ -124,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, LogEndingTest,
 // hold that lets go does so at a given look.
 struct Waits {
     const char* name;
-    int holdLooks; // the hold of another program lets go at this look at the clock; -1: none, 1000: never
+    int holdLooks;  // the hold of another program lets go at this look at the clock; -1: none, 1000: never
     bool turnTaken; // another copy holds the turn and keeps it
     bool written;
 };
@@ -173,9 +171,9 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, LogBudgetTest,
-    ::testing::Values(Waits{"ATurnNeverGiven", -1, true, true},        // written anyway, as the budget ends
-                      Waits{"AHoldNeverLetGo", 1000, false, false},    // reported
-                      Waits{"AHalfSecondHold", 6, false, true},        // waited out
+    ::testing::Values(Waits{"ATurnNeverGiven", -1, true, true},          // written anyway, as the budget ends
+                      Waits{"AHoldNeverLetGo", 1000, false, false},      // reported
+                      Waits{"AHalfSecondHold", 6, false, true},          // waited out
                       Waits{"AHoldThenATurnNeverGiven", 6, true, true}), // written within the one budget
     [](const ::testing::TestParamInfo<Waits>& info) { return std::string(info.param.name); });
 
@@ -196,8 +194,8 @@ TEST_P(HeldLogTest, ABriefHoldIsWaitedOutALongOneReported)
     Hooks::TickCount64 = [] { return ::GetTickCount64(); }; // the hold lasts real time
     const std::wstring readyName = L"zamblo-held-" + std::to_wstring(GetCurrentProcessId());
     const UniqueFileHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-    ChildProcess holder(BesideTests(L"zamblo_holder.exe"), L"zamblo.log " + std::to_wstring(GetParam().holdMs) + L" " + readyName,
-                        Scratch->Path());
+    ChildProcess holder(BesideTests(L"zamblo_holder.exe"),
+                        L"zamblo.log " + std::to_wstring(GetParam().holdMs) + L" " + readyName, Scratch->Path());
     ASSERT_TRUE(holder.Started());
     ASSERT_EQ(WaitForSingleObject(ready.get(), 30000), WAIT_OBJECT_0) << "the other program holds nothing";
 
@@ -272,26 +270,25 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LogFailureTest,
-    ::testing::Values(
-        LogFault{"LockedByAnotherProgram", true,
-                 [](const std::wstring& log) -> std::function<void()> {
-                     HANDLE lock = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                               OPEN_EXISTING, 0, nullptr);
-                     EXPECT_NE(lock, INVALID_HANDLE_VALUE);
-                     return [lock] { CloseHandle(lock); };
-                 }},
-        LogFault{"LogIsAFolder", false,
-                 [](const std::wstring& log) -> std::function<void()> {
-                     EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
-                     return [log] { RemoveDirectoryW(log.c_str()); };
-                 }},
-        // The current directory is one where no file can be made, even by an administrator.
-        LogFault{"FolderWhereNothingCanBeCreated", true,
-                 [](const std::wstring& log) -> std::function<void()> {
-                     const std::wstring folder = log.substr(0, log.rfind(L'\\'));
-                     EXPECT_TRUE(SetCurrentDirectoryW(FolderWhereNothingCanBeCreated(folder).c_str()));
-                     return [folder] { SetCurrentDirectoryW(folder.c_str()); };
-                 }}),
+    ::testing::Values(LogFault{"LockedByAnotherProgram", true,
+                               [](const std::wstring& log) -> std::function<void()> {
+                                   HANDLE lock = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                             OPEN_EXISTING, 0, nullptr);
+                                   EXPECT_NE(lock, INVALID_HANDLE_VALUE);
+                                   return [lock] { CloseHandle(lock); };
+                               }},
+                      LogFault{"LogIsAFolder", false,
+                               [](const std::wstring& log) -> std::function<void()> {
+                                   EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
+                                   return [log] { RemoveDirectoryW(log.c_str()); };
+                               }},
+                      // The current directory is one where no file can be made, even by an administrator.
+                      LogFault{"FolderWhereNothingCanBeCreated", true,
+                               [](const std::wstring& log) -> std::function<void()> {
+                                   const std::wstring folder = log.substr(0, log.rfind(L'\\'));
+                                   EXPECT_TRUE(SetCurrentDirectoryW(FolderWhereNothingCanBeCreated(folder).c_str()));
+                                   return [folder] { SetCurrentDirectoryW(folder.c_str()); };
+                               }}),
     [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
 
 } // namespace

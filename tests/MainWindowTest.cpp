@@ -165,8 +165,8 @@ TEST_F(MainWindowTest, HoldingEnterLeavesTheErrorBoxUpUntilItIsAnswered)
 // at every repeat: only clicks are kept to one a press.
 TEST_F(MainWindowTest, HoldingSpaceInAFieldOfTextTypesSpaces)
 {
-    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 10, 100, 20, *Form1,
-                                 nullptr, nullptr, nullptr);
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 10, 100, 20, *Form1, nullptr,
+                                 nullptr, nullptr);
     ASSERT_NE(field, nullptr);
     SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
     for (int keyDown = 0; keyDown < 4; ++keyDown)
@@ -269,9 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TimerModel{"WindowsClock", 15.625, 15.625, 0},     // Windows' own clock
                       TimerModel{"WindowsClockBusy", 15.625, 15.625, 7}, // ...and a busy message loop
                       TimerModel{"OneMsTimers", 1, 15.625, 0},           // a program asked for 1 ms timers
-                      TimerModel{"OneMsTimersBusy", 1, 15.625, 9},
-                      TimerModel{"Exact", 1, 1, 0},                      // Wine
-                      TimerModel{"ExactLateBy9", 1, 1, 9}),              // every tick 9 ms late: 109 ms apart
+                      TimerModel{"OneMsTimersBusy", 1, 15.625, 9}, TimerModel{"Exact", 1, 1, 0}, // Wine
+                      TimerModel{"ExactLateBy9", 1, 1, 9}), // every tick 9 ms late: 109 ms apart
     [](const ::testing::TestParamInfo<TimerModel>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, StayOnTopFlipsOncePerClick)
@@ -300,8 +299,8 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheDisplay)
     RECT window;
     GetWindowRect(*Form1, &window);
 
-    SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left + 120,
-                 window.bottom - window.top + 40, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(*Form1, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER);
 
     const RECT wider = bounds(Form1->Label1);
     EXPECT_EQ(wider.left, display.left);
@@ -346,7 +345,8 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
     EXPECT_TRUE(font.lfUnderline);
 
     HDC dc = GetDC(Form1->Label2);
-    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label2.Handle()));
+    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(Form1->Label2.Handle()));
     const COLORREF link = GetTextColor(dc);
     ReleaseDC(Form1->Label2, dc);
     // The system's colour for links where it reads well on the dialog's face, by the measure of
@@ -375,7 +375,8 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
     }
     // Other labels keep the ordinary colour.
     dc = GetDC(Form1->Label1);
-    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Form1->Label1.Handle()));
+    SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(Form1->Label1.Handle()));
     EXPECT_NE(GetTextColor(dc), LinkColor());
     ReleaseDC(Form1->Label1, dc);
 }
@@ -419,8 +420,8 @@ TEST_P(LongTimeTest, IsShownWholeInTheLargestFontThatFits)
     Click(Form1->BitBtn1);
     SetTicks(9'000'100);
     FireTick();
-    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0)), sizeof logFont,
-                           &logFont));
+    ASSERT_TRUE(
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->Label1, WM_GETFONT, 0, 0)), sizeof logFont, &logFont));
     EXPECT_EQ(logFont.lfHeight, -67) << "not grown back";
 }
 

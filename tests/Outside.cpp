@@ -78,8 +78,8 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& argument
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &info))
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &info))
         return;
     CloseHandle(info.hThread);
     FProcess.reset(info.hProcess);

@@ -113,7 +113,9 @@ TEST_P(FullDisk, ReportsLeavesNoPartialLineAndWritesWholeOnceThereIsRoom)
 
 INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
                          ::testing::Values(FullDiskCase{"NoRoomAtAll", 0}, FullDiskCase{"RoomForPartOfALine", 10}),
-                         [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
 {
@@ -133,13 +135,13 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION remount{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &remount));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &remount));
     CloseHandle(remount.hThread);
     CloseHandle(remount.hProcess);
     ASSERT_TRUE(WaitFor([&] {
-        UniqueFileHandle probe(CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, 0, nullptr));
+        UniqueFileHandle probe(CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
         return probe.get() != INVALID_HANDLE_VALUE;
     })) << "the folder did not become writable";
 

@@ -27,8 +27,8 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
 
     std::vector<ChildProcess> processes;
     for (int id = 0; id < writers; ++id) {
-        processes.emplace_back(BesideTests(L"zamblo_logwriter.exe"), std::to_wstring(id) + L" " + std::to_wstring(entries) + L" " + gun,
-                               folder.Path());
+        processes.emplace_back(BesideTests(L"zamblo_logwriter.exe"),
+                               std::to_wstring(id) + L" " + std::to_wstring(entries) + L" " + gun, folder.Path());
         ASSERT_TRUE(processes.back().Started());
     }
     SetEvent(start.get()); // all at once
@@ -87,8 +87,7 @@ using CarouselLongRun = WindowTest;
 size_t PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return counters.PrivateUsage;
 }
 

@@ -88,10 +88,7 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool FileExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring BesideTests(const wchar_t* name)
 {
@@ -107,10 +104,7 @@ std::wstring EnvironmentVariable(const wchar_t* name)
     return length && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
 }
 
-bool UnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent)
 {
@@ -192,14 +186,8 @@ void WindowTest::TearDown()
     Scratch.reset();
 }
 
-void WindowTest::FireTick()
-{
-    SendMessageW(Form1->Handle(), WM_TIMER, Form1->Ticker1.TimerId(), 0);
-}
+void WindowTest::FireTick() { SendMessageW(Form1->Handle(), WM_TIMER, Form1->Ticker1.TimerId(), 0); }
 
 void WindowTest::Click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
 
-bool WindowTest::IsTopmost(HWND window)
-{
-    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
+bool WindowTest::IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }

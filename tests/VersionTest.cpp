@@ -12,8 +12,8 @@ namespace {
 
 UniqueModule LoadAsData(const std::wstring& path)
 {
-    UniqueModule module(LoadLibraryExW(path.c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    UniqueModule module(
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     EXPECT_NE(module, nullptr) << "cannot load " << ToUtf8(path);
     return module;
 }
@@ -40,11 +40,11 @@ TEST_P(VersionOfModule, GivesTheFileVersionInFull)
     EXPECT_EQ(file.Build, expected.Build);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modules, VersionOfModule,
-    ::testing::Values(ModuleCase{"Program", ProgramUnderTest(), {1, 0, 0, 4}},
-                      ModuleCase{"PartsAboveNine", BesideTests(L"big_version.dll"), {2, 10, 300, 4000}}),
-    [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modules, VersionOfModule,
+                         ::testing::Values(ModuleCase{"Program", ProgramUnderTest(), {1, 0, 0, 4}},
+                                           ModuleCase{
+                                               "PartsAboveNine", BesideTests(L"big_version.dll"), {2, 10, 300, 4000}}),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 
 TEST(VersionInfo, ReadsTheRestOfTheFixedPart)
 {
@@ -109,25 +109,34 @@ TEST_P(BrokenVersionBlock, IsRejected)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, BrokenVersionBlock,
-    ::testing::Values(
-        BrokenBlock{"Empty", [](std::vector<unsigned char>& b) { b.clear(); }},
-        BrokenBlock{"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
-        BrokenBlock{"LengthBeyondTheData", [](std::vector<unsigned char>& b) { b[0] = 0xFF; b[1] = 0x7F; }},
-        BrokenBlock{"WrongKey", [](std::vector<unsigned char>& b) { b[6] = 'X'; }},
-        BrokenBlock{"WrongSignature",
-                    [](std::vector<unsigned char>& b) {
-                        // The fixed part follows the 6-byte header and the key, aligned to 4.
-                        const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
-                        b[at] ^= 0xFF;
-                    }},
-        BrokenBlock{"NoFixedPart", [](std::vector<unsigned char>& b) { b[2] = 0; b[3] = 0; }},
-        BrokenBlock{"KeyWithoutItsZero", [](std::vector<unsigned char>& b) { b[6 + 2 * 15] = 'X'; }},
-        BrokenBlock{"FixedPartBeyondTheLength",
-                    [](std::vector<unsigned char>& b) {
-                        // The length ends the block halfway through the fixed part.
-                        b[0] = 40 + 26;
-                        b[1] = 0;
-                    }}),
+    ::testing::
+        Values(BrokenBlock{"Empty", [](std::vector<unsigned char>& b) { b.clear(); }},
+               BrokenBlock{"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
+               BrokenBlock{"LengthBeyondTheData",
+                           [](std::vector<unsigned char>& b) {
+                               b[0] = 0xFF;
+                               b[1] = 0x7F;
+                           }},
+               BrokenBlock{"WrongKey", [](std::vector<unsigned char>& b) { b[6] = 'X'; }},
+               BrokenBlock{"WrongSignature",
+                           [](std::vector<unsigned char>& b) {
+                               // The fixed part follows the 6-byte header and the key, aligned to 4.
+                               const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
+                               b[at] ^= 0xFF;
+                           }},
+               BrokenBlock{"NoFixedPart",
+                           [](std::vector<unsigned char>& b) {
+                               b[2] = 0;
+                               b[3] = 0;
+                           }},
+               BrokenBlock{"KeyWithoutItsZero", [](std::vector<unsigned char>& b) { b[6 + 2 * 15] = 'X'; }},
+               BrokenBlock{
+                   "FixedPartBeyondTheLength",
+                   [](std::vector<unsigned char>& b) {
+                       // The length ends the block halfway through the fixed part.
+                       b[0] = 40 + 26;
+                       b[1] = 0;
+                   }}),
     [](const ::testing::TestParamInfo<BrokenBlock>& info) { return std::string(info.param.name); });
 
 } // namespace
