@@ -81,7 +81,9 @@ grep -q 'ended with status 3' "$work/report" || fail "the runner did not say how
 # A program that dies without ending (killed from outside, as when its Wine or emulator goes)
 # fails, in either width: it must not pass with status 0. The program itself is killed once it
 # runs, not Wine's start.exe, which would wait for it, and only this prefix's: the other width's
-# suite may run this test at this very moment.
+# suite may run this test at this very moment (here a stand-in for its program, left alone).
+WINEPREFIX="$work/other-prefix" bash -c 'exec -a "zamblo_hang.exe --child" sleep 120' </dev/null >/dev/null 2>&1 &
+other=$!
 "$runner" "$hang" --child >"$work/report" 2>&1 &
 run=$!
 killed=
@@ -94,6 +96,9 @@ for ((i = 0; i < 600 && !killed; i++)); do
         kill -KILL "$pid" 2>/dev/null && killed=$pid
     done
 done
+kill $other 2>/dev/null
+wait $other
+(($? == 143)) || fail "the test killed a program of another prefix"
 [[ -n "$killed" ]] || { cat "$work/report"; fail "the program did not run within a minute"; }
 wait $run
 status=$?

@@ -21,11 +21,30 @@ keeper_runs() {
     ! flock -n "$KEEPER_LOCK" true
 }
 
+# Seconds since a moment of $EPOCHREALTIME, to two places.
+seconds_since() {
+    awk "BEGIN { printf \"%.2f\", $EPOCHREALTIME - $1 }"
+}
+
+# A process as a line of a report: its pid and command line.
+process_line() {
+    echo "  $1 $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | sed 's/ *$//' || true)"
+}
+
+# The processes of this Wine prefix.
+wine_processes() {
+    local file pid
+    for file in $(grep -lsxF "WINEPREFIX=$WINEPREFIX" --null-data /proc/[0-9]*/environ || true); do
+        pid=${file#/proc/} pid=${pid%/environ}
+        if [[ -e /proc/$pid ]]; then process_line "$pid"; fi
+    done
+}
+
 # Whatever is left of Wine here (an interrupted run, a desktop on another display) goes
 # first, so everything of this Wine is started by the keeper. A keeper that ends before the
 # desktop is up is shown with its status and its own words.
 bring_desktop_up() {
-    local loader=$1 keeper=$2 pid deadline=$((SECONDS + DESKTOP_LIMIT)) status
+    local loader=$1 keeper=$2 pid deadline=$((SECONDS + DESKTOP_LIMIT)) launched=$EPOCHREALTIME status
     "$WINESERVER" -k 2>/dev/null || true
     rm -f "$DESKTOP_READY"
     setsid flock -o "$KEEPER_LOCK" "$loader" "$keeper" "Z:$DESKTOP_READY" </dev/null >"$KEEPER_LOG" 2>&1 9>&- &
@@ -34,12 +53,13 @@ bring_desktop_up() {
         if ! kill -0 $pid 2>/dev/null; then
             status=0
             wait $pid || status=$?
-            echo "wine-run.sh: the desktop keeper ended with status $status before the Wine desktop came up; it said:" >&2
+            echo "wine-run.sh: the desktop keeper ended with status $status after $(seconds_since "$launched") s, before the Wine desktop came up; it said:" >&2
             sed 's/^/  /' "$KEEPER_LOG" >&2
             return 1
         fi
         if ((SECONDS >= deadline)); then
-            echo "wine-run.sh: the Wine desktop did not come up within $DESKTOP_LIMIT s" >&2
+            echo "wine-run.sh: the Wine desktop did not come up within $DESKTOP_LIMIT s; running in the prefix:" >&2
+            wine_processes >&2
             "$WINESERVER" -k 2>/dev/null || true
             return 1
         fi

@@ -1,26 +1,11 @@
 #!/bin/bash
-# Sourced by the tests' Wine runner when ZAMBLO_FORENSICS is set, for the day a test hangs or
-# its output stays open: watch_over PID LIMIT PROGRAM... says on standard error which processes
-# of the Wine prefix still run 5 s before the program's time limit of LIMIT seconds (none if
-# empty), and, once it has ended, which processes still hold its output open.
-
-# A process as a line of a report: its pid and command line.
-process_line() {
-    echo "  $1 $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | sed 's/ *$//' || true)"
-}
-
-# The processes of this Wine prefix.
-wine_processes() {
-    local file pid
-    for file in $(grep -lsxF "WINEPREFIX=$WINEPREFIX" --null-data /proc/[0-9]*/environ || true); do
-        pid=${file#/proc/} pid=${pid%/environ}
-        if [[ -e /proc/$pid ]]; then process_line "$pid"; fi
-    done
-}
-
+# Sourced by the tests' Wine runner when ZAMBLO_FORENSICS=1, for the day a test hangs or its
+# output stays open: watch_over PID STARTED LIMIT PROGRAM... says on standard error which
+# processes of the Wine prefix still run 5 s before the program's time limit of LIMIT seconds
+# from STARTED (none if empty), and, once it has ended, which processes still hold its output.
 watch_over() {
-    local program=$1 limit=$2 started=$EPOCHSECONDS me=$BASHPID outputs=() output reported='' held fd pid
-    shift 2
+    local program=$1 started=$2 limit=$3 me=$BASHPID outputs=() output reported='' held fd pid
+    shift 3
     for output in "$(readlink "/proc/$program/fd/1" || true)" "$(readlink "/proc/$program/fd/2" || true)"; do
         [[ $output == pipe:* && " ${outputs[*]} " != *" $output "* ]] && outputs+=("$output")
     done
