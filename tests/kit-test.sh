@@ -1,5 +1,5 @@
 #!/bin/bash
-# kit-test.sh KIT FOLDER WINE-RUN COUNT [HANG]
+# kit-test.sh KIT FOLDER WINE-RUN COUNT [HANG WINEPREFIX]
 #
 # Unpacks the test kit KIT into a folder named as awkwardly as a user's may be (a space, a "!",
 # Cyrillic letters) in a fresh FOLDER, and runs its run-tests.cmd there under Wine's cmd, through
@@ -10,8 +10,10 @@
 # With HANG, a program that never ends (it starts another that never ends either) is run first,
 # under a limit of 10 s, then one of the kit's programs: passes only if the hang is reported as
 # timed out within its limit, ended with its child, and the other program still runs and passes.
+# Its processes are this run's in WINEPREFIX (the runner's): the other width's suite may run
+# this test at this very moment, and its programs are left alone (here a stand-in for them).
 set -uo pipefail
-kit=$1 folder=$2 wine_run=$3 count=$4 hang=${5:-}
+kit=$1 folder=$2 wine_run=$3 count=$4 hang=${5:-} prefix=${6:-}
 rm -rf "$folder"
 kit_folder="$folder/a kit! Тест"
 mkdir -p "$kit_folder"
@@ -21,6 +23,9 @@ cd "$kit_folder" || exit 1
 export ZAMBLO_PROGRAM='' ZAMBLO_STAGED='' ZAMBLO_STAGED_SCRIPT=''
 expected="run-tests: $count of $count test programs passed"
 if [[ -n "$hang" ]]; then
+    WINEPREFIX="$folder/other-prefix" bash -c 'exec -a "zamblo_hang.exe --child" sleep 300' </dev/null >/dev/null 2>&1 &
+    other=$!
+    trap 'kill "$other" 2>/dev/null' EXIT
     cp "$hang" zamblo_hang.exe
     export ZAMBLO_KIT_PROGRAMS="zamblo_hang zamblo_noversion_tests" ZAMBLO_KIT_LIMIT=10
     expected="run-tests: 1 of 2 test programs passed"
@@ -37,10 +42,19 @@ if [[ -n "$hang" ]]; then
         echo "kit-test.sh: the program that never ends was not reported as timed out" >&2
         exit 1
     fi
-    # Its processes, by their command lines (its arguments follow it; in this script's, nothing does).
-    if pgrep -f 'zamblo_hang\.exe --' >/dev/null; then
+    # Its processes, by their command lines (its arguments follow it; in this script's, nothing
+    # does) and their prefix.
+    left=()
+    for pid in $(pgrep -f 'zamblo_hang\.exe --'); do
+        grep -qsxF "WINEPREFIX=$prefix" --null-data "/proc/$pid/environ" && left+=("$pid")
+    done
+    if ((${#left[@]})); then
         echo "kit-test.sh: the program that never ends, or its child, is still running" >&2
-        pkill -f 'zamblo_hang\.exe --'
+        kill -KILL "${left[@]}"
+        exit 1
+    fi
+    if ! kill "$other" 2>/dev/null; then
+        echo "kit-test.sh: the run ended a program of another prefix" >&2
         exit 1
     fi
     if ((status == 0 || EPOCHSECONDS - started > 120)); then
