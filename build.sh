@@ -43,8 +43,10 @@ build)
     ;;
 test)
     install_packages
+    echo "build.sh: the packages are here ($SECONDS s)"
     build win32
     build win64
+    echo "build.sh: both targets are built ($SECONDS s)"
     # Both suites at once, each with its own X display, Wine prefix and desktop: the 32-bit
     # run proves the product, the 64-bit run the second archive.
     declare -A pid title=([win32]="the 32-bit product" [win64]="the 64-bit build")
@@ -62,6 +64,7 @@ test)
         WINEPREFIX="$ROOT/build/$target/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
         ((code == 0)) || status=$code
     done
+    echo "build.sh: both suites ran ($SECONDS s)"
     exit $status
     ;;
 screenshots)

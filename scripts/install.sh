@@ -62,10 +62,7 @@ runs_32bit_code() {
 add_backports() {
     grep -rqs "bookworm-backports" /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
     local uri
-    uri=$(awk '/^URIs:/ { uri = $2 } /^Suites:/ && / bookworm( |$)/ { print uri; exit }' \
-              /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    [[ -n "$uri" ]] || uri=$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
-    if [[ -z "$uri" ]]; then
+    if ! uri=$(./apt-mirror.sh bookworm); then
         echo "No Debian bookworm source in /etc/apt: cannot add bookworm-backports for qemu." >&2
         exit 1
     fi
