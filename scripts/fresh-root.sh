@@ -85,30 +85,41 @@ say "a fresh root with a clone of $(git -C "$repo" rev-parse --short HEAD) in /r
 
 # In new mount and process namespaces: the system's devices and /sys, the kept packages and the X
 # sockets bound in, a /proc of the root's own processes, and the kernel's handlers of foreign
-# executables as a machine shows them. Whatever the command leaves running ends with it.
+# executables as a machine shows them. Whatever the command leaves running ends with it, and
+# all of it ends when unshare does: unshare ignores SIGTERM, so this script, stopped, kills it.
+inside=$(
+    cat <<'INSIDE'
+set -eu
+root=$1 archives=$2
+shift 2
+binfmt=/proc/sys/fs/binfmt_misc
+mount -t binfmt_misc binfmt_misc "$root$binfmt" 2>/dev/null || true
+[[ -e $root$binfmt/qemu-i386 ]] && emulator_was_there=1 || emulator_was_there=
+mount --rbind /dev "$root/dev"
+mount --rbind /sys "$root/sys"
+mount --bind "$archives" "$root/var/cache/apt/archives"
+if [[ -d /tmp/.X11-unix ]]; then
+    mkdir -p "$root/tmp/.X11-unix"
+    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+fi
 code=0
-# shellcheck disable=SC2016 # the inner script's variables are its own
-unshare --mount --pid --fork --mount-proc="$root/proc" /bin/bash -c '
-    set -eu
-    root=$1 archives=$2
-    shift 2
-    binfmt=/proc/sys/fs/binfmt_misc
-    mount -t binfmt_misc binfmt_misc "$root$binfmt" 2>/dev/null || true
-    [[ -e $root$binfmt/qemu-i386 ]] && emulator_was_there=1 || emulator_was_there=
-    mount --rbind /dev "$root/dev"
-    mount --rbind /sys "$root/sys"
-    mount --bind "$archives" "$root/var/cache/apt/archives"
-    if [[ -d /tmp/.X11-unix ]]; then
-        mkdir -p "$root/tmp/.X11-unix"
-        mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-    fi
+chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" CI="${CI:-}" DISPLAY="${DISPLAY:-}" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    /bin/bash -c "cd /root/zamblo && \"\$@\"" command "$@" || code=$?
+if [[ -z $emulator_was_there && -e $root$binfmt/qemu-i386 ]]; then
+    echo -1 >"$root$binfmt/qemu-i386"
+fi
+exit "$code"
+INSIDE
+)
+unshare --mount --pid --fork --kill-child --mount-proc="$root/proc" /bin/bash -c "$inside" _ "$root" "$archives" "$@" &
+inner=$!
+trap 'kill -KILL "$inner" 2>/dev/null' INT TERM HUP
+# A signal ends a wait early; the root is removed only once nothing runs in it.
+while :; do
     code=0
-    chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" CI="${CI:-}" DISPLAY="${DISPLAY:-}" \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        /bin/bash -c "cd /root/zamblo && \"\$@\"" command "$@" || code=$?
-    if [[ -z $emulator_was_there && -e $root$binfmt/qemu-i386 ]]; then
-        echo -1 >"$root$binfmt/qemu-i386"
-    fi
-    exit $code' _ "$root" "$archives" "$@" || code=$?
+    wait "$inner" || code=$?
+    kill -0 "$inner" 2>/dev/null || break
+done
 say "the command ended with exit code $code"
-exit $code
+exit "$code"
