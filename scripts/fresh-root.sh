@@ -1,11 +1,13 @@
 #!/bin/bash
-# fresh-root.sh COMMAND [ARGUMENT...]
+# fresh-root.sh [--debian 12|13] COMMAND [ARGUMENT...]
 #
-# Runs COMMAND as a newcomer would on a fresh Debian 12 machine: as root, in a clean clone of
-# this repository's committed HEAD, in a minimal Debian root (debootstrap --variant=minbase with
-# git and the certificate store, like CI's debian:12 container) unpacked anew for this run.
+# Runs COMMAND as a newcomer would on a fresh Debian machine, 12 unless told: as root, in a clean
+# clone of this repository's committed HEAD, in a minimal Debian root (debootstrap
+# --variant=minbase with git and the certificate store, like CI's debian:12 container) unpacked
+# anew for this run.
 #
 #   scripts/fresh-root.sh ./build.sh test
+#   scripts/fresh-root.sh --debian 13 ./build.sh test
 #
 # The root is made once and kept as a tarball; the packages that runs download are kept too
 # (apt's archive folder); nothing installed is. The root reaches the package registries as this
@@ -18,15 +20,23 @@
 # In: CI, DISPLAY (with the X server's sockets), ZAMBLO_FRESH_CACHE: where the tarball and the
 # packages are kept (/var/cache/zamblo-fresh-root). Needs root; asks sudo.
 set -euo pipefail
-if (($# == 0)); then
-    echo "usage: $0 COMMAND [ARGUMENT...]" >&2
-    exit 2
-fi
 if ((EUID != 0)); then
     exec sudo --preserve-env=CI,DISPLAY,ZAMBLO_FRESH_CACHE "$0" "$@"
 fi
-repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 suite=bookworm
+if [[ "${1:-}" == --debian ]]; then
+    case "${2:-}" in
+    12) suite=bookworm ;;
+    13) suite=trixie ;;
+    *) set -- ;;
+    esac
+    (($# == 0)) || shift 2
+fi
+if (($# == 0)); then
+    echo "usage: $0 [--debian 12|13] COMMAND [ARGUMENT...]" >&2
+    exit 2
+fi
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 cache=${ZAMBLO_FRESH_CACHE:-/var/cache/zamblo-fresh-root}
 tarball=$cache/$suite-minbase.tar
 archives=$cache/$suite-archives
@@ -43,9 +53,11 @@ make_root() {
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
     fi
-    local mirror security dir
-    mirror=$("$repo/scripts/apt-mirror.sh" $suite)
-    security=$("$repo/scripts/apt-mirror.sh" $suite-security 2>/dev/null || true)
+    # The mirror and the security mirror of this machine's own release serve the others too.
+    local mirror security dir host
+    host=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    mirror=$("$repo/scripts/apt-mirror.sh" "$host")
+    security=$("$repo/scripts/apt-mirror.sh" "$host-security" 2>/dev/null || true)
     dir=$(mktemp -d "$cache/make.XXXXXX")
     say "making a minimal Debian $suite root from $mirror, once"
     if ! debootstrap --variant=minbase --include=git,ca-certificates $suite "$dir" "$mirror" \
