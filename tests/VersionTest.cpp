@@ -107,36 +107,39 @@ TEST_P(BrokenVersionBlock, IsRejected)
     EXPECT_THROW(resource.FixedInfo(), EError) << "a block that did not decode left numbers behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, BrokenVersionBlock,
-    ::testing::
-        Values(BrokenBlock{"Empty", [](std::vector<unsigned char>& b) { b.clear(); }},
-               BrokenBlock{"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
-               BrokenBlock{"LengthBeyondTheData",
-                           [](std::vector<unsigned char>& b) {
-                               b[0] = 0xFF;
-                               b[1] = 0x7F;
-                           }},
-               BrokenBlock{"WrongKey", [](std::vector<unsigned char>& b) { b[6] = 'X'; }},
-               BrokenBlock{"WrongSignature",
-                           [](std::vector<unsigned char>& b) {
-                               // The fixed part follows the 6-byte header and the key, aligned to 4.
-                               const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
-                               b[at] ^= 0xFF;
-                           }},
-               BrokenBlock{"NoFixedPart",
-                           [](std::vector<unsigned char>& b) {
-                               b[2] = 0;
-                               b[3] = 0;
-                           }},
-               BrokenBlock{"KeyWithoutItsZero", [](std::vector<unsigned char>& b) { b[6 + 2 * 15] = 'X'; }},
-               BrokenBlock{
-                   "FixedPartBeyondTheLength",
-                   [](std::vector<unsigned char>& b) {
-                       // The length ends the block halfway through the fixed part.
-                       b[0] = 40 + 26;
-                       b[1] = 0;
-                   }}),
-    [](const ::testing::TestParamInfo<BrokenBlock>& info) { return std::string(info.param.name); });
+// The ways a block can be broken, each spoiling a good one.
+const BrokenBlock brokenBlocks[] = {
+    {"Empty", [](std::vector<unsigned char>& b) { b.clear(); }},
+    {"CutShort", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
+    {"LengthBeyondTheData",
+     [](std::vector<unsigned char>& b) {
+         b[0] = 0xFF;
+         b[1] = 0x7F;
+     }},
+    {"WrongKey", [](std::vector<unsigned char>& b) { b[6] = 'X'; }},
+    {"WrongSignature",
+     [](std::vector<unsigned char>& b) {
+         // The fixed part follows the 6-byte header and the key, aligned to 4.
+         const size_t at = (6 + 2 * 16 + 3) & ~size_t{3};
+         b[at] ^= 0xFF;
+     }},
+    {"NoFixedPart",
+     [](std::vector<unsigned char>& b) {
+         b[2] = 0;
+         b[3] = 0;
+     }},
+    {"KeyWithoutItsZero", [](std::vector<unsigned char>& b) { b[6 + 2 * 15] = 'X'; }},
+    {"FixedPartBeyondTheLength",
+     [](std::vector<unsigned char>& b) {
+         // The length ends the block halfway through the fixed part.
+         b[0] = 40 + 26;
+         b[1] = 0;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BrokenVersionBlock, ::testing::ValuesIn(brokenBlocks),
+                         [](const ::testing::TestParamInfo<BrokenBlock>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -66,9 +66,12 @@ grep -A9 'has ended, but its output is still held by:' "$work/report" | grep -q 
     fail "the runner did not name the process left holding the output"
 # Every Wine process runs without address randomisation, the program's children too: with it,
 # a process's heap may cover the page that Wine maps at a fixed address, and it dies unstarted.
-personality=$("$runner" cmd /c "start /wait /b cmd /c type Z:\\proc\\self\\personality" 2>&1 | tr -d '\r\n')
+# Its answer is what it writes; Wine's own messages (on its error output) are not.
+personality=$("$runner" cmd /c "start /wait /b cmd /c type Z:\\proc\\self\\personality" 2>"$work/errors" |
+    tr -d '\r\n')
 echo "The personality of a program's child: $personality"
 if ! [[ $personality =~ ^[0-9a-f]{8}$ ]] || (((0x$personality & 0x40000) == 0)); then
+    cat "$work/errors"
     fail "a program's child runs with address randomisation (personality $personality)"
 fi
 # A program that fails says how it ended, even when it wrote nothing.
