@@ -95,10 +95,11 @@ cp -L /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.cr
 git clone --quiet --no-hardlinks "$repo" "$root/root/zamblo"
 say "a fresh root with a clone of $(git -C "$repo" rev-parse --short HEAD) in /root/zamblo"
 
-# In new mount and process namespaces: the system's devices and /sys, the kept packages and the X
-# sockets bound in, a /proc of the root's own processes, and the kernel's handlers of foreign
-# executables as a machine shows them. Whatever the command leaves running ends with it, and
-# all of it ends when unshare does: unshare ignores SIGTERM, so this script, stopped, kills it.
+# In new mount and process namespaces: the system's devices and /sys, the kept packages and, with
+# a display given, the X sockets bound in; a /proc of the root's own processes, and the kernel's
+# handlers of foreign executables as a machine shows them. Whatever the command leaves running
+# ends with it, and all of it ends when unshare does: unshare ignores SIGTERM, so this script,
+# stopped, kills it.
 inside=$(
     cat <<'INSIDE'
 set -eu
@@ -110,7 +111,7 @@ mount -t binfmt_misc binfmt_misc "$root$binfmt" 2>/dev/null || true
 mount --rbind /dev "$root/dev"
 mount --rbind /sys "$root/sys"
 mount --bind "$archives" "$root/var/cache/apt/archives"
-if [[ -d /tmp/.X11-unix ]]; then
+if [[ -n "${DISPLAY:-}" && -d /tmp/.X11-unix ]]; then
     mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 fi
