@@ -27,3 +27,12 @@ void __throw_logic_error(const char* what) { throw EError(ToUtf16(what)); }
 void __throw_out_of_range_fmt(const char* format, ...) { throw EError(ToUtf16(format)); }
 void __throw_bad_function_call() { throw EError(L"bad_function_call"); }
 } // namespace std
+
+// GCC 13 and later keep the rare path of a string's replace (the new text overlapping the old)
+// out of line, and leave its instances to the runtime's own string objects: the one function
+// would link them whole, every member of std::string and std::wstring, about 60 KiB. Instanced
+// here, it comes alone.
+#if _GLIBCXX_RELEASE >= 13 && _GLIBCXX_USE_CXX11_ABI && _GLIBCXX_EXTERN_TEMPLATE > 0 && __cplusplus > 201703L
+template void std::string::_M_replace_cold(char*, std::size_t, const char*, std::size_t, std::size_t);
+template void std::wstring::_M_replace_cold(wchar_t*, std::size_t, const wchar_t*, std::size_t, std::size_t);
+#endif
