@@ -4,16 +4,19 @@
 // system's loader goes through hooks that tests replace, so that an older Windows can be played.
 #include <windows.h>
 
+#include <bit>
+
 // Makes the system folder the only place DLLs are loaded from, for the whole process.
 void RestrictDllSearch();
 // Loads a library of the system folder by its file name ("oleacc.dll"), never a file of
 // that name from anywhere else; null, with the reason in GetLastError, when it cannot.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 // The function `name` of a loaded library, as its type F; null when the library (null) or the
-// function is missing.
+// function is missing. The system hands every function over as one type of its own (FARPROC);
+// the pointer is the same, taken as the function's real type.
 template <class F> F LibraryFunction(HMODULE library, const char* name)
 {
-    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+    return library ? std::bit_cast<F>(GetProcAddress(library, name)) : nullptr;
 }
 
 namespace Hooks {
