@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds, runs and tests Zamblo on Debian 12. Installs the Debian packages it needs
+# Builds, runs and tests Zamblo on Debian 12 or 13. Installs the Debian packages it needs
 # (scripts/packages.txt) when they are missing.
 #
 #   ./build.sh run    build, then run the 32-bit product under Wine on this display

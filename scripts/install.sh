@@ -1,7 +1,7 @@
 #!/bin/bash
-# Installs what scripts/packages.txt lists and this machine lacks, and makes 32-bit Windows
-# programs run: Wine's 32-bit half, and where the kernel runs no 32-bit code (some virtual
-# machines and containers), qemu's i386 emulator registered with the kernel first. Skips
+# Installs what scripts/packages.txt lists and this machine (Debian 12 or 13) lacks, and makes
+# 32-bit Windows programs run: Wine's 32-bit half, and where the kernel runs no 32-bit code (some
+# virtual machines and containers), qemu's i386 emulator registered with the kernel first. Skips
 # whatever is already there. As a normal user it asks sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -92,7 +92,12 @@ fi
 if ! kernel_runs_32bit_code; then
     mapfile -t packages < <(missing_packages emulated)
     if ((${#packages[@]})); then
-        add_backports
+        # Debian 12 takes them from its backports; a later Debian's own are as new.
+        if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
+            add_backports
+        else
+            packages=("${packages[@]%%/*}")
+        fi
         apt_install "${packages[@]}"
     fi
     register_emulator
