@@ -17,25 +17,26 @@
 # A 32-bit emulator that the run registered with the kernel is taken out again, so that the
 # next run finds the machine as this one did.
 #
-# In: CI, DISPLAY (with the X server's sockets), ZAMBLO_FRESH_CACHE: where the tarball and the
+# In: CI, DISPLAY (and then the X server's sockets), ZAMBLO_FRESH_CACHE: where the tarball and the
 # packages are kept (/var/cache/zamblo-fresh-root). Needs root; asks sudo.
 set -euo pipefail
 if ((EUID != 0)); then
     exec sudo --preserve-env=CI,DISPLAY,ZAMBLO_FRESH_CACHE "$0" "$@"
 fi
+usage() {
+    echo "usage: $0 [--debian 12|13] COMMAND [ARGUMENT...]" >&2
+    exit 2
+}
 suite=bookworm
 if [[ "${1:-}" == --debian ]]; then
     case "${2:-}" in
     12) suite=bookworm ;;
     13) suite=trixie ;;
-    *) set -- ;;
+    *) usage ;;
     esac
-    (($# == 0)) || shift 2
+    shift 2
 fi
-if (($# == 0)); then
-    echo "usage: $0 [--debian 12|13] COMMAND [ARGUMENT...]" >&2
-    exit 2
-fi
+(($#)) || usage
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 cache=${ZAMBLO_FRESH_CACHE:-/var/cache/zamblo-fresh-root}
 tarball=$cache/$suite-minbase.tar
