@@ -68,6 +68,9 @@ public:
     AppendTurn(const AppendTurn&) = delete;
     AppendTurn& operator=(const AppendTurn&) = delete;
 
+    // Whether the turn came: only then does nothing else append while this copy writes.
+    bool Held() const { return FLocked; }
+
 private:
     static OVERLAPPED Position()
     {
@@ -180,8 +183,10 @@ void TTextFile::WriteLn(const std::wstring& text)
             if (flushError != ERROR_INVALID_FUNCTION && flushError != ERROR_NOT_SUPPORTED)
                 error = flushError;
         }
-        if (error != ERROR_SUCCESS && knownEnd)
-            RemoveFragment(Name, end.QuadPart, line.size()); // while no other copy can append
+        // Taken back only while no other copy can append: without the turn, what lies beyond the
+        // end may be another copy's entry, and the file is left as it is.
+        if (error != ERROR_SUCCESS && knownEnd && turn.Held())
+            RemoveFragment(Name, end.QuadPart, line.size());
     }
     if (error != ERROR_SUCCESS) {
         // Nothing holds the file once a line failed: its person may move it, or free the disk.

@@ -3,8 +3,8 @@
 // a line written, closed; every failure raised as an input/output error carrying the system's
 // reason. Made for a log that several copies of a program append to and that people read and
 // edit: each line is one write, on a line of its own, on the disk before WriteLn returns, and a
-// line the disk did not take is taken back. The waits of one line, from Append to CloseFile,
-// last about a second in all.
+// line the disk did not take is taken back (while no other copy can have appended since). The
+// waits of one line, from Append to CloseFile, last about a second in all.
 #include <windows.h>
 
 #include <cstdint>

@@ -131,8 +131,12 @@ void TAboutForm::Label3Click(TObject* Sender)
     // to open it.
     if (auto* label = static_cast<TControl*>(Sender)) {
         const std::wstring address = label->Caption();
-        if (!OpenDocument(address, Handle()) && GetLastError() != ERROR_CANCELLED)
-            RaiseLastOSError(L"Не удалось открыть «" + address + L"»");
+        if (!OpenDocument(address, Handle())) {
+            // Read once, at once: building the message may change the thread's last error.
+            const DWORD error = GetLastError();
+            if (error != ERROR_CANCELLED)
+                RaiseOSError(L"Не удалось открыть «" + address + L"»", error);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <set>
 
 #include "Outside.h"
@@ -34,6 +36,11 @@ LRESULT CALLBACK AnswerCuesHidden(HWND control, UINT message, WPARAM wParam, LPA
         return UISF_HIDEFOCUS | UISF_HIDEACCEL;
     return DefSubclassProc(control, message, wParam, lParam);
 }
+
+// While set, every allocation of the program sets the thread's last error as it succeeds, as
+// some functions of the system do: an error must be told by the code read right after the call
+// that failed, not by one read after other work.
+bool AllocationsSetLastError = false;
 
 class AboutTest : public WindowTest {
 protected:
@@ -233,11 +240,13 @@ class LinkFailureTest : public AboutTest, public ::testing::WithParamInterface<L
 TEST_P(LinkFailureTest, IsReportedWithTheReasonUnlessCancelled)
 {
     Hooks::ShellExecuteEx = [](SHELLEXECUTEINFOW&) {
+        AllocationsSetLastError = true;
         SetLastError(GetParam().error);
         return FALSE;
     };
     WhileAboutIsOpen({[&] {
         ClickLink(AboutForm->Label5);
+        AllocationsSetLastError = false;
         EXPECT_TRUE(AboutForm->Visible());
         Ok();
     }});
@@ -519,3 +528,13 @@ TEST_F(AboutTest, ShowsTheMaximWhole)
 }
 
 } // namespace
+
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    if (AllocationsSetLastError)
+        SetLastError(ERROR_SUCCESS);
+    return block;
+}

@@ -9,6 +9,7 @@
 
 #include "Outside.h"
 #include "Platform/Handles.h"
+#include "Platform/TextFiles.h"
 #include "Platform/Text.h"
 #include "Support.h"
 #include "Zamblo/umain.h"
@@ -73,11 +74,15 @@ void FillToTheLastByte(const std::wstring& path)
 struct FullDiskCase {
     const char* name;
     size_t roomAtTheLogsEnd; // bytes left in the log's last block of the file system
+    // Another copy holds the turn among copies and keeps it: this one writes all the same once
+    // its wait is over, but cannot tell its own part of a line from what that copy may have
+    // appended since, so it takes nothing back.
+    bool turnKeptByAnother;
 };
 
 class FullDisk : public StagedFault, public ::testing::WithParamInterface<FullDiskCase> {};
 
-TEST_P(FullDisk, ReportsLeavesNoPartialLineAndWritesWholeOnceThereIsRoom)
+TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
 {
     const std::wstring folder = Staged + L"\\full";
     ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
@@ -101,18 +106,35 @@ TEST_P(FullDisk, ReportsLeavesNoPartialLineAndWritesWholeOnceThereIsRoom)
     WriteFileBytes(log, earlier);
     ASSERT_EQ(ReadFileBytes(log).size(), 4096 - GetParam().roomAtTheLogsEnd);
     FillToTheLastByte(filler);
+    UniqueFileHandle other;
+    if (GetParam().turnKeptByAnother) {
+        other.reset(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr));
+        ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
+        OVERLAPPED turn{};
+        turn.OffsetHigh = AppendTurnOffsetHigh;
+        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
+        // The turn is waited for by the clock: here every look finds it 100 ms later.
+        Hooks::TickCount64 = [this] { return Ticks += 100; };
+    }
 
     StartFailsVisibly();
-    EXPECT_EQ(ReadFileBytes(log), earlier) << "the log changed";
+    // What this copy's write left: the part of the line the disk took, when it kept no turn.
+    const std::string started = "15.12.2026 14:05:33: Started\r\n";
+    const std::string left = GetParam().turnKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
+    EXPECT_EQ(ReadFileBytes(log), earlier + left) << "the log changed";
 
+    other.reset();
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), earlier + FinishLine);
+    EXPECT_EQ(ReadFileBytes(log), earlier + left + (left.empty() ? "" : "\r\n") + FinishLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
-                         ::testing::Values(FullDiskCase{"NoRoomAtAll", 0}, FullDiskCase{"RoomForPartOfALine", 10}),
+                         ::testing::Values(FullDiskCase{"NoRoomAtAll", 0, false},
+                                           FullDiskCase{"RoomForPartOfALine", 10, false},
+                                           FullDiskCase{"RoomForPartOfALineAndTheTurnKept", 10, true}),
                          [](const ::testing::TestParamInfo<FullDiskCase>& info) {
                              return std::string(info.param.name);
                          });
