@@ -1,11 +1,17 @@
 #!/bin/bash
-# kit-test.sh KIT FOLDER WINE-RUN COUNT [HANG WINEPREFIX]
+# kit-test.sh KIT FOLDER WINE-RUN PASSED SKIPPED [HANG WINEPREFIX]
 #
 # Unpacks the test kit KIT into a folder named as awkwardly as a user's may be (a space, a "!",
 # Cyrillic letters) in a fresh FOLDER, and runs its run-tests.cmd there under Wine's cmd, through
-# the suite's Wine runner WINE-RUN, as Explorer runs a double-clicked script ("cmd /c") and with
-# no standard input. Passes only if the kit's total says that all COUNT test programs ran and
-# passed: a kit that lacks a program, a module it reads or a DLL it needs fails here.
+# the suite's Wine runner WINE-RUN. The kit enters its folder by the long path, as it must on a
+# volume that keeps no short names, and Wine's code page lacks the Cyrillic letters. It is
+# started as Explorer starts a double-clicked script, with no standard input: passes only if the
+# kit waits for a key (and, with no input, goes on at once), and its total says that PASSED test
+# programs passed and SKIPPED ran no test, all of them: a kit that lacks a program, a module it
+# reads or a DLL it needs fails here. Then one program of it is run as a console starts a
+# script ("cmd /c run-tests", no extension), and as PowerShell does: neither may wait, with
+# standard input open. Wine's cmd has no %cmdcmdline%: each form is given to it by a variable of
+# that name, which cmd reads in its place, as Windows' does.
 #
 # With HANG, a program that never ends (it starts another that never ends either) is run first,
 # under a limit of 10 s, then one of the kit's programs: passes only if the hang is reported as
@@ -13,7 +19,7 @@
 # Its processes are this run's in WINEPREFIX (the runner's): the other width's suite may run
 # this test at this very moment, and its programs are left alone (here a stand-in for them).
 set -uo pipefail
-kit=$1 folder=$2 wine_run=$3 count=$4 hang=${5:-} prefix=${6:-}
+kit=$1 folder=$2 wine_run=$3 passed=$4 skipped=$5 hang=${6:-} prefix=${7:-}
 rm -rf "$folder"
 kit_folder="$folder/a kit! Тест"
 mkdir -p "$kit_folder"
@@ -21,17 +27,20 @@ python3 -m zipfile -e "$kit" "$kit_folder" || exit 1
 cd "$kit_folder" || exit 1
 # The kit's programs read the zamblo.exe beside them and find nothing staged, as on Windows.
 export ZAMBLO_PROGRAM='' ZAMBLO_STAGED='' ZAMBLO_STAGED_SCRIPT=''
-expected="run-tests: $count of $count test programs passed"
+total=$((passed + skipped))
+expected="run-tests: $passed passed, $skipped skipped of $total test programs"
+script="Z:${PWD//\//\\}\\run-tests.cmd"
+explorer="C:\\windows\\system32\\cmd.exe /c \"\"$script\" \""
 if [[ -n "$hang" ]]; then
     WINEPREFIX="$folder/other-prefix" bash -c 'exec -a "zamblo_hang.exe --child" sleep 300' </dev/null >/dev/null 2>&1 &
     other=$!
     trap 'kill "$other" 2>/dev/null' EXIT
     cp "$hang" zamblo_hang.exe
     export ZAMBLO_KIT_PROGRAMS="zamblo_hang zamblo_noversion_tests" ZAMBLO_KIT_LIMIT=10
-    expected="run-tests: 1 of 2 test programs passed"
+    expected="run-tests: 1 passed, 0 skipped of 2 test programs"
 fi
 started=$EPOCHSECONDS
-"$wine_run" cmd.exe /c run-tests.cmd <&- 2>&1 | tr -d '\r' | tee output.txt
+cmdcmdline=$explorer "$wine_run" cmd.exe /c run-tests.cmd <&- 2>&1 | tr -d '\r' | tee output.txt
 status=${PIPESTATUS[0]}
 if ! grep -qxF "$expected" output.txt; then
     echo "kit-test.sh: the kit's total is not \"$expected\"" >&2
@@ -68,4 +77,28 @@ if ((status != 0)); then
     echo "kit-test.sh: run-tests.cmd ended with status $status" >&2
     exit 1
 fi
-echo "kit-test.sh: the kit ran from \"$kit_folder\"; reports in its results folder"
+if ! grep -qi "press any key" output.txt; then
+    echo "kit-test.sh: started as Explorer starts it, the kit did not wait for a key" >&2
+    exit 1
+fi
+echo "kit-test.sh: the kit ran from \"$kit_folder\", as Explorer starts it; reports in its results folder"
+
+# Started otherwise, with standard input open and no one to press a key, it ends on its own.
+export ZAMBLO_KIT_PROGRAMS=zamblo_noversion_tests
+for form in "console|cmd  /c run-tests" "PowerShell|C:\\windows\\system32\\cmd.exe /c \"\"$script\"\""; do
+    IFS='|' read -r name line <<<"$form"
+    # Input that stays open and brings nothing, as a pipe no one writes to.
+    rm -f "$folder/input" && mkfifo "$folder/input"
+    sleep 600 >"$folder/input" 2>/dev/null &
+    holder=$!
+    cmdcmdline=$line timeout 300 "$wine_run" cmd.exe /c run-tests <"$folder/input" 2>&1 | tr -d '\r' >"$name.txt"
+    status=${PIPESTATUS[0]}
+    kill "$holder" 2>/dev/null
+    if ((status != 0)) || ! grep -qxF "run-tests: 1 passed, 0 skipped of 1 test programs" "$name.txt" ||
+        grep -qi "press any key" "$name.txt"; then
+        echo "kit-test.sh: started as $name starts it, the kit waited or failed (status $status):" >&2
+        cat "$name.txt" >&2
+        exit 1
+    fi
+    echo "kit-test.sh: started as $name starts it, the kit ran and did not wait"
+done

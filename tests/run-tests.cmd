@@ -2,56 +2,84 @@
 rem Zamblo's test suite on Windows itself. Runs each test program of this kit in turn, each under
 rem a time limit, and prints its summary (with the failures, if any), writes each one's JUnit XML
 rem report into results\ beside this file, takes pictures of Zamblo's windows into results\ as
-rem well, and prints the total. Exit code 0 only if every test program ran and passed.
+rem well, and prints the total: how many programs passed, and how many ran no test (all their
+rem tests skipped themselves). Exit code 0 only if every test program ran and none failed.
 rem
-rem It runs from any folder (spaces, "!", any letters, a network path), from a command prompt or
-rem by double-click; started from Explorer, its window stays open at the end until a key is
-rem pressed. ZAMBLO_KIT_LIMIT sets each program's time limit in seconds (default 1800), and
-rem ZAMBLO_KIT_PROGRAMS which programs run.
+rem It runs from any folder (spaces, "!", any letters, a network path), from a command prompt,
+rem PowerShell, a scheduler or CI, or by double-click: started from Explorer, whose window closes
+rem at the end, it waits for a key first. ZAMBLO_KIT_LIMIT sets each program's time limit in
+rem seconds, ZAMBLO_KIT_PROGRAMS which programs run.
 setlocal DisableDelayedExpansion
 rem Into the kit's folder before anything else, while a "!" in its path is still just a letter;
 rem pushd, unlike cd, also enters a network path (\\server\share), through a drive of its own.
-rem By its short name where the volume keeps them: the test programs write their reports through
-rem the C runtime's narrow paths, which hold only the letters of the system's code page.
-rem Whether it did is told by this script being there: Wine's cmd takes pushd for failed either way.
-pushd "%~dps0"
-if not exist "%~nx0" (
+rem Whether it did is told by a file the kit always has: Wine's cmd takes pushd for failed
+rem either way.
+pushd "%~dp0"
+if not exist zamblo_watchdog.exe (
     echo run-tests: cannot enter the kit's folder "%~dp0": FAILED
     exit /b 1
 )
-setlocal EnableDelayedExpansion
-rem Explorer runs a double-clicked script as "cmd /c"; a command prompt, or CI, does not wait.
-set "launch=!cmdcmdline!"
+rem The test programs write their reports through the C runtime's narrow paths, which hold only
+rem the letters of the system's code page, and the kit's folder may have others (and a volume
+rem may keep no short names for them): the reports are written in a folder of the temporary
+rem one, by its short name where it has one, and moved into results\ from there.
+for %%G in ("%TEMP%") do set "reports=%%~fsG"
+set "reports=%reports%\zamblo-kit-%RANDOM%%RANDOM%"
+rem Explorer starts a double-clicked script in a form of its own: cmd.exe /c ""<the script>" ",
+rem the quoted script and then the space of its empty arguments, in quotes. A console,
+rem PowerShell (cmd.exe /c ""<the script>""), a scheduler and CI start it otherwise, and may hold
+rem standard input open with no one to press a key: only Explorer's window waits. Read before
+rem delayed expansion, which would take a "!" in the script's path for its own.
+set "launch=%cmdcmdline%"
+set "ending=%launch:~-3%"
+set "ending=%ending:"='%"
 set waitForKey=
-if /i not "!launch:/c=!"=="!launch!" if not defined CI set waitForKey=1
+if "%ending%"=="' '" set waitForKey=1
+setlocal EnableDelayedExpansion
+rem A person's machine may be slow, or busy: each program gets half an hour. CI sets less.
 if not defined ZAMBLO_KIT_LIMIT set ZAMBLO_KIT_LIMIT=1800
 if not defined ZAMBLO_KIT_PROGRAMS set "ZAMBLO_KIT_PROGRAMS=zamblo_tests zamblo_noversion_tests zamblo_stress_tests zamblo_staged_tests"
 if not exist results mkdir results
+mkdir "!reports!" 2>nul
 set total=0
 set passed=0
+set skipped=0
 for %%p in (%ZAMBLO_KIT_PROGRAMS%) do (
     set /a total+=1
     echo === %%p ===
     if exist %%p.exe (
-        zamblo_watchdog.exe !ZAMBLO_KIT_LIMIT! %%p.exe --gtest_brief=1 --gtest_output=xml:results\%%p.xml
+        .\zamblo_watchdog.exe !ZAMBLO_KIT_LIMIT! %%p.exe --gtest_brief=1 "--gtest_output=xml:!reports!\%%p.xml"
         set code=!errorlevel!
-        if !code! equ 0 (
-            set /a passed+=1
-        ) else if !code! equ 124 (
+        set report=
+        if exist "!reports!\%%p.xml" move /y "!reports!\%%p.xml" results\ >nul && set report=1
+        if !code! equ 124 (
             echo %%p: FAILED, timed out after !ZAMBLO_KIT_LIMIT! s
-        ) else (
+        ) else if !code! neq 0 (
             echo %%p: FAILED
+        ) else if not defined report (
+            echo %%p: FAILED, it wrote no report
+        ) else (
+            rem GoogleTest marks each test that ran "completed", each that skipped itself "skipped".
+            find "result=""completed""" results\%%p.xml >nul
+            if errorlevel 1 (
+                set /a skipped+=1
+                echo %%p: skipped, it ran no test
+            ) else (
+                set /a passed+=1
+            )
         )
     ) else (
         echo %%p.exe is missing from the kit: FAILED
     )
 )
+rd /s /q "!reports!" 2>nul
 echo === pictures ===
-zamblo_watchdog.exe 300 zamblo_screenshots.exe results
+.\zamblo_watchdog.exe 300 zamblo_screenshots.exe results
 if !errorlevel! equ 0 (echo results\main-idle.bmp, results\main-counting.bmp, results\about.bmp) else (echo the pictures could not be taken)
-echo run-tests: !passed! of !total! test programs passed
+echo run-tests: !passed! passed, !skipped! skipped of !total! test programs
+set /a failed=total-passed-skipped
 set status=1
-if !total! gtr 0 if !passed! equ !total! set status=0
+if !passed! gtr 0 if !failed! equ 0 set status=0
 popd
 if defined waitForKey pause
 exit /b %status%
