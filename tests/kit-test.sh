@@ -25,8 +25,10 @@ kit_folder="$folder/a kit! Тест"
 mkdir -p "$kit_folder"
 python3 -m zipfile -e "$kit" "$kit_folder" || exit 1
 cd "$kit_folder" || exit 1
-# The kit's programs read the zamblo.exe beside them and find nothing staged, as on Windows.
+# The kit's programs read the zamblo.exe beside them and find nothing staged, as on Windows; the
+# kit runs as on a person's machine, not in CI.
 export ZAMBLO_PROGRAM='' ZAMBLO_STAGED='' ZAMBLO_STAGED_SCRIPT=''
+unset CI
 total=$((passed + skipped))
 expected="run-tests: $passed passed, $skipped skipped of $total test programs"
 script="Z:${PWD//\//\\}\\run-tests.cmd"
@@ -83,15 +85,18 @@ if ! grep -qi "press any key" output.txt; then
 fi
 echo "kit-test.sh: the kit ran from \"$kit_folder\", as Explorer starts it; reports in its results folder"
 
-# Started otherwise, with standard input open and no one to press a key, it ends on its own.
+# Started otherwise, or in CI, with standard input open and no one to press a key, it ends on
+# its own.
 export ZAMBLO_KIT_PROGRAMS=zamblo_noversion_tests
-for form in "console|cmd  /c run-tests" "PowerShell|C:\\windows\\system32\\cmd.exe /c \"\"$script\"\""; do
-    IFS='|' read -r name line <<<"$form"
+for form in "console||cmd  /c run-tests" "PowerShell||C:\\windows\\system32\\cmd.exe /c \"\"$script\"\"" \
+    "Explorer in CI|true|$explorer"; do
+    IFS='|' read -r name ci line <<<"$form"
     # Input that stays open and brings nothing, as a pipe no one writes to.
     rm -f "$folder/input" && mkfifo "$folder/input"
     sleep 600 >"$folder/input" 2>/dev/null &
     holder=$!
-    cmdcmdline=$line timeout 300 "$wine_run" cmd.exe /c run-tests <"$folder/input" 2>&1 | tr -d '\r' >"$name.txt"
+    env ${ci:+"CI=$ci"} cmdcmdline="$line" timeout 300 "$wine_run" cmd.exe /c run-tests <"$folder/input" 2>&1 |
+        tr -d '\r' >"$name.txt"
     status=${PIPESTATUS[0]}
     kill "$holder" 2>/dev/null
     if ((status != 0)) || ! grep -qxF "run-tests: 1 passed, 0 skipped of 1 test programs" "$name.txt" ||

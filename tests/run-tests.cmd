@@ -21,26 +21,34 @@ if not exist zamblo_watchdog.exe (
 )
 rem The test programs write their reports through the C runtime's narrow paths, which hold only
 rem the letters of the system's code page, and the kit's folder may have others (and a volume
-rem may keep no short names for them): the reports are written in a folder of the temporary
-rem one, by its short name where it has one, and moved into results\ from there.
-for %%G in ("%TEMP%") do set "reports=%%~fsG"
-set "reports=%reports%\zamblo-kit-%RANDOM%%RANDOM%"
+rem may keep no short names for them): the reports are written in a folder of its own in the
+rem temporary one, by its short name where it has one, and moved into results\ from there.
+rem cmd draws %RANDOM% from the clock's second: two kits started at once try again.
+for %%G in ("%TEMP%") do set "temporary=%%~fsG"
+set tries=0
+:reports
+set /a tries+=1
+set "reports=%temporary%\zamblo-kit-%RANDOM%"
+mkdir "%reports%" 2>nul && goto :reportsMade
+if %tries% lss 50 goto :reports
+echo run-tests: cannot make a folder for the reports in "%temporary%": FAILED
+exit /b 1
+:reportsMade
 rem Explorer starts a double-clicked script in a form of its own: cmd.exe /c ""<the script>" ",
-rem the quoted script and then the space of its empty arguments, in quotes. A console,
-rem PowerShell (cmd.exe /c ""<the script>""), a scheduler and CI start it otherwise, and may hold
-rem standard input open with no one to press a key: only Explorer's window waits. Read before
-rem delayed expansion, which would take a "!" in the script's path for its own.
-set "launch=%cmdcmdline%"
-set "ending=%launch:~-3%"
+rem the quoted script and then the space of its empty arguments, in quotes (as do a shortcut and
+rem the Run box, whose windows close at the end as well). A console, PowerShell
+rem (cmd.exe /c ""<the script>""), a scheduler and CI start it otherwise, and may hold standard
+rem input open with no one to press a key: they never wait, nor does anything where CI is set.
+rem Only the last three letters are read, so that nothing else of the command line is parsed.
+set "ending=%cmdcmdline:~-3%"
 set "ending=%ending:"='%"
 set waitForKey=
-if "%ending%"=="' '" set waitForKey=1
+if "%ending%"=="' '" if not defined CI set waitForKey=1
 setlocal EnableDelayedExpansion
 rem A person's machine may be slow, or busy: each program gets half an hour. CI sets less.
 if not defined ZAMBLO_KIT_LIMIT set ZAMBLO_KIT_LIMIT=1800
 if not defined ZAMBLO_KIT_PROGRAMS set "ZAMBLO_KIT_PROGRAMS=zamblo_tests zamblo_noversion_tests zamblo_stress_tests zamblo_staged_tests"
 if not exist results mkdir results
-mkdir "!reports!" 2>nul
 set total=0
 set passed=0
 set skipped=0
@@ -57,11 +65,13 @@ for %%p in (%ZAMBLO_KIT_PROGRAMS%) do (
         ) else if !code! neq 0 (
             echo %%p: FAILED
         ) else if not defined report (
-            echo %%p: FAILED, it wrote no report
+            echo %%p: FAILED, it wrote no report in "!reports!"
         ) else (
             rem GoogleTest marks each test that ran "completed", each that skipped itself "skipped".
-            find "result=""completed""" results\%%p.xml >nul
-            if errorlevel 1 (
+            "%SystemRoot%\System32\find.exe" "result=""completed""" results\%%p.xml >nul
+            if errorlevel 2 (
+                echo %%p: FAILED, its report cannot be read
+            ) else if errorlevel 1 (
                 set /a skipped+=1
                 echo %%p: skipped, it ran no test
             ) else (
