@@ -7,7 +7,10 @@
 
 An archive holds the files in the order given, each with the same time stamp and fixed
 permissions and nothing else about the machine that made it, so the same commit always gives
-the same bytes. SHA256SUMS is as sha256sum writes it: a user checks a download with
+the same bytes. A FILE given as NAME=PATH is a text for people, held as NAME: its lines end
+with CR LF, as Notepad before Windows 10 wants them, and a line with @SOURCES@ in it names
+where the sources and the issues are, where the build knows it (a build on GitHub's CI, which
+sets GITHUB_SERVER_URL and GITHUB_REPOSITORY), or is left out with the empty line after it. SHA256SUMS is as sha256sum writes it: a user checks a download with
 `sha256sum -c SHA256SUMS`.
 
 The stamp, here and in the signature that sign.sh makes without a time-stamping server, is
@@ -37,18 +40,38 @@ def source_date_epoch():
         sys.exit(f"release.py: SOURCE_DATE_EPOCH is not set and {root} has no git commit to take the date from")
 
 
+def sources_url():
+    server, repository = os.environ.get("GITHUB_SERVER_URL", ""), os.environ.get("GITHUB_REPOSITORY", "")
+    return f"{server}/{repository}" if server and repository else None
+
+
+def text_for_people(data):
+    lines = data.decode("utf-8").replace("\r\n", "\n").split("\n")
+    url = sources_url()
+    for number, line in enumerate(lines):
+        if "@SOURCES@" in line:
+            if url:
+                lines[number] = line.replace("@SOURCES@", url)
+            else:
+                del lines[number:number + (2 if number + 1 < len(lines) and not lines[number + 1] else 1)]
+            break
+    return "\r\n".join(lines).encode("utf-8")
+
+
 def write_archive(archive, files, sums):
     # A zip entry's time is a local date and time from 1980 on: the stamp's, in UTC.
     stamp = time.gmtime(max(source_date_epoch(), 315532800))[:6]
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as out:
-        for path in files:
-            entry = zipfile.ZipInfo(os.path.basename(path), stamp)
+        for file in files:
+            name, text, path = file.partition("=") if "=" in file else (os.path.basename(file), "", file)
+            entry = zipfile.ZipInfo(name, stamp)
             entry.create_system = 3  # Unix, so that the permissions below are read
-            mode = 0o755 if path.endswith(".exe") else 0o644
+            mode = 0o755 if name.endswith(".exe") else 0o644
             entry.external_attr = (0o100000 | mode) << 16
             entry.compress_type = zipfile.ZIP_DEFLATED
             with open(path, "rb") as data:
-                out.writestr(entry, data.read(), compresslevel=9)
+                content = data.read()
+            out.writestr(entry, text_for_people(content) if text else content, compresslevel=9)
     with open(archive, "rb") as data:
         digest = hashlib.sha256(data.read()).hexdigest()
     if sums:

@@ -1,28 +1,91 @@
 #!/usr/bin/env python3
-"""check-guide.py ARCHIVE: the release archive's guide, readme-ru.txt, reads in Notepad on any
-Windows as it was written: UTF-8 with a byte-order mark, every line ended by CR LF, and it tells
-what a user needs (the buttons, the keys, the log and its lines, the check of a download)."""
+"""check-guide.py ARCHIVE SOURCES: the release archive's texts read in Notepad on any Windows as
+they were written, and the guide tells what a user needs in the program's own words.
+
+Every text of the archive (readme-ru.txt, README.txt, LICENSE.txt and any other .txt) has every
+line ended by CR LF. The guide, readme-ru.txt, is UTF-8 with a byte-order mark, wrapped at about
+72 characters, tells what a user needs (the buttons, the keys, the log and its lines, the check
+of a download), and every caption it quotes in «» is one the program has (a text of its
+resources or its code, in SOURCES) or one of Windows' own that the guide leads a person
+through. Copies of the guide broken on purpose (a line of 90 characters, a caption the program
+lacks) must fail: the check is at work."""
+import glob
+import os
+import re
 import sys
 import zipfile
 
-with zipfile.ZipFile(sys.argv[1]) as archive:
-    data = archive.read("readme-ru.txt")
+# Wrapped at about 72: a line may run a few characters over, never far.
+LONGEST = 76
+NEEDED = ["«Старт»", "«Стоп»", "«Поверх окон»", "F1", "Esc", "zamblo.log", "Started", "Finished after",
+          "Windows Vista", "SHA256SUMS", "Get-AuthenticodeSignature", "LICENSE.txt"]
+# Windows' own captions on the way: the warning for a downloaded program, a shortcut's and a
+# file's properties.
+WINDOWS_CAPTIONS = {"Система Windows защитила ваш компьютер", "Подробнее", "Выполнить в любом случае",
+                    "Рабочая папка", "Цифровые подписи"}
+
+
+def program_texts(sources):
+    """Every text of the program: the strings of its resource script and of its code."""
+    texts = set()
+    for path in glob.glob(os.path.join(sources, "Zamblo", "*.rc")) + glob.glob(os.path.join(sources, "Zamblo", "*.cpp")):
+        with open(path, encoding="utf-8") as source:
+            for literal in re.findall(r'L?"((?:[^"\\]|\\.)*)"', source.read()):
+                texts.add(literal.strip())
+    return texts
+
+
+def guide_problems(text, texts):
+    problems = []
+    for number, line in enumerate(text.split("\r\n"), 1):
+        if len(line) > LONGEST:
+            problems.append(f"line {number} has {len(line)} characters, more than {LONGEST}")
+    for needed in NEEDED:
+        if needed not in text:
+            problems.append(f"it does not mention {needed}")
+    for caption in re.findall(r"«([^»]*)»", text.replace("\r\n", " ")):
+        if caption.strip() not in texts and caption not in WINDOWS_CAPTIONS:
+            problems.append(f"it quotes «{caption}», which is no caption of the program's or of Windows'")
+    return problems
+
+
+def line_end_problems(name, data):
+    text = data.decode("utf-8", errors="replace")
+    if text.replace("\r\n", "").count("\n") or text.replace("\r\n", "").count("\r"):
+        return [f"{name}: a line ends otherwise than with CR LF"]
+    if not text.endswith("\r\n"):
+        return [f"{name}: its last line has no end"]
+    return []
+
+
+archive_path, sources = sys.argv[1:3]
+texts = program_texts(sources)
 failures = []
+with zipfile.ZipFile(archive_path) as archive:
+    for name in archive.namelist():
+        if name.endswith(".txt"):
+            failures += line_end_problems(name, archive.read(name))
+    data = archive.read("readme-ru.txt")
 bom = b"\xef\xbb\xbf"
 if not data.startswith(bom):
-    failures.append("it has no UTF-8 byte-order mark")
+    failures.append("readme-ru.txt: it has no UTF-8 byte-order mark")
 try:
-    text = data.removeprefix(bom).decode("utf-8")
+    guide = data.removeprefix(bom).decode("utf-8")
 except UnicodeDecodeError as error:
     sys.exit(f"check-guide.py: readme-ru.txt is not UTF-8: {error}")
-if text.replace("\r\n", "").count("\n") or text.replace("\r\n", "").count("\r"):
-    failures.append("a line ends otherwise than with CR LF")
-if not text.endswith("\r\n"):
-    failures.append("its last line has no end")
-for needed in ["«Старт»", "«Стоп»", "«Поверх окон»", "F1", "Esc", "zamblo.log", "Started", "Finished after",
-               "Windows Vista", "SHA256SUMS", "Get-AuthenticodeSignature"]:
-    if needed not in text:
-        failures.append(f"it does not mention {needed}")
+failures += [f"readme-ru.txt: {problem}" for problem in guide_problems(guide, texts)]
+
+# Broken on purpose: each copy must fail on what it breaks.
+first = guide.index("\r\n\r\n") + 4
+broken = {
+    "a line of 90 characters": (guide[:first] + "ж" * 90 + "\r\n" + guide[first:], "90 characters"),
+    "a caption the program lacks": (guide.replace("«Стоп»", "«Пауза»", 1), "«Пауза»"),
+}
+for what, (copy, mark) in broken.items():
+    if not any(mark in problem for problem in guide_problems(copy, texts)):
+        failures.append(f"a copy of the guide with {what} passes the check")
+
 if failures:
-    sys.exit("check-guide.py: readme-ru.txt: " + "; ".join(failures))
-print(f"check-guide.py: readme-ru.txt, {len(text.splitlines())} lines, UTF-8 with a byte-order mark, CR LF")
+    sys.exit("check-guide.py: " + "; ".join(failures))
+print(f"check-guide.py: readme-ru.txt, {len(guide.splitlines())} lines, UTF-8 with a byte-order mark, CR LF, "
+      f"wrapped, quoting only captions the program or Windows has; the broken copies fail")

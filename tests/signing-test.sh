@@ -4,7 +4,8 @@
 #   signing-test.sh DIR EXE setup   makes a code-signing certificate for this run only, its
 #                                   PKCS#12 file and password file, and DIR/zamblo.exe: EXE
 #                                   signed as the release signs it
-#   signing-test.sh DIR EXE CHECK   one of the checks below, on DIR/zamblo.exe
+#   signing-test.sh DIR EXE CHECK   one of the checks below, on DIR/zamblo.exe (or, for the
+#                                   release of a tag, on the release archive beside EXE)
 set -u
 dir=$1 exe=$2 check=$3
 sign=$(dirname "$0")/../scripts/sign.sh
@@ -84,8 +85,47 @@ RefusesAWrongPasswordOrAMissingCertificate)
         grep -q "$(cat "$dir/password")" "$dir/refused.log" && fail "$name: the password was printed"
     done
     ;;
+PreparesTheReleaseOfATag)
+    # The release of a version tag (scripts/prepare-release.sh), from this build's release
+    # archive, which stands in for the other width's too.
+    archive=$(compgen -G "$(dirname "$exe")/zamblo-*-win??.zip" | head -1)
+    name=$(basename "$archive" .zip) && name=${name#zamblo-} && version=${name%-win??}
+    release=$dir/release
+    rm -rf "$release"
+    for target in win32 win64; do
+        mkdir -p "$release/archives/$target"
+        cp "$archive" "$release/archives/$target/zamblo-$version-$target.zip"
+    done
+    prepare() { bash "$(dirname "$0")/../scripts/prepare-release.sh" "$1" "$release/archives" "$release/$2"; }
+    prepare v0.0.0.1 refused >"$release/refused.log" 2>&1 && fail "a tag that is not the version was taken"
+    grep -q "the tag v0.0.0.1 does not name the program's version $version" "$release/refused.log" ||
+        fail "the refusal does not say why: $(cat "$release/refused.log")"
+    # Unsigned: the archives as they were built.
+    prepare "v$version" unsigned >/dev/null || fail "the unsigned release was not made"
+    cmp "$archive" "$release/unsigned/zamblo-$version-win32.zip" || fail "the unsigned archive changed"
+    (cd "$release/unsigned" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
+    grep -q "zamblo.exe is not signed" "$release/unsigned/notes.md" || fail "the notes do not say it is unsigned"
+    # Signed, twice: the same bytes, the program's signature verifies, every other entry as built.
+    for run in signed again; do
+        SIGNING_CERTIFICATE=$(base64 -w0 "$dir/certificate.p12") SIGNING_PASSWORD=$(cat "$dir/password") \
+            prepare "v$version" $run >"$release/$run.log" 2>&1 || fail "no signed release: $(cat "$release/$run.log")"
+    done
+    cmp "$release/signed/zamblo-$version-win64.zip" "$release/again/zamblo-$version-win64.zip" ||
+        fail "two signed releases of the same archive differ"
+    grep -q "zamblo.exe is signed" "$release/signed/notes.md" || fail "the notes do not say it is signed"
+    (cd "$release/signed" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
+    python3 -m zipfile -e "$release/signed/zamblo-$version-win32.zip" "$release/signed-entries"
+    python3 -m zipfile -e "$archive" "$release/built-entries"
+    verify "$release/signed-entries/zamblo.exe" || fail "the released program's signature: $(cat "$dir/verify.log")"
+    for entry in "$release/built-entries"/*; do
+        [[ "$(basename "$entry")" == zamblo.exe ]] || cmp "$entry" "$release/signed-entries/$(basename "$entry")" ||
+            fail "$(basename "$entry") changed in the signed release"
+    done
+    grep -rqF "$(cat "$dir/password")" "$release"/*.log && fail "the password was printed"
+    echo "released: $(head -c 64 "$release/signed/SHA256SUMS")..."
+    ;;
 *)
-    echo "usage: $0 DIR EXE setup|Verifies|AChangedByteFailsVerification|SignsTheSameFileToTheSameBytes|RefusesAWrongPasswordOrAMissingCertificate" >&2
+    echo "usage: $0 DIR EXE setup|Verifies|AChangedByteFailsVerification|SignsTheSameFileToTheSameBytes|RefusesAWrongPasswordOrAMissingCertificate|PreparesTheReleaseOfATag" >&2
     exit 2
     ;;
 esac

@@ -18,6 +18,8 @@ Checks what actionlint does not in the CI workflow, each problem printed as
   [kept-on-failure]  a job that runs the suite or the kit keeps its logs with if: always()
   [shell]            every step's shell is known
   [dependabot]       DEPENDABOT proposes updates of the actions
+  [release]          a job that may write runs only for a version tag, and only after every job
+                     that builds or tests
 
 and writes every run: step in a POSIX shell or bash into STEPS-FOLDER, as the runner would run
 it (its ${{ }} expressions replaced), for shellcheck: in a container the default is `sh -e`, on
@@ -57,8 +59,10 @@ ACTIONS = {
     },
 }
 
-# The permissions a job may ask for beyond reading: none yet.
-JOB_PERMISSIONS = {}
+# The permissions a job may ask for beyond reading: the release's, to publish it.
+JOB_PERMISSIONS = {"release": {"contents": "write"}}
+# What runs a job only for a pushed version tag.
+FOR_A_TAG = "startsWith(github.ref, 'refs/tags/v')"
 
 # Minutes a job keeps beyond its steps' limits, to start, check out and keep its results.
 ROOM_MINUTES = 5
@@ -207,6 +211,19 @@ for job_name, job in workflow["jobs"].items():
     # [kept-on-failure]
     if runs_suite:
         problem("kept-on-failure", f"job {job_name} keeps no {' and no '.join(runs_suite)} with if: always()")
+
+# [release]
+testing = [name for name, job in workflow["jobs"].items()
+           if any(re.search(r"build\.sh|run-tests\.cmd", str(step.get("run", ""))) for step in job.get("steps", []))]
+for job_name, job in workflow["jobs"].items():
+    if "permissions" not in job:
+        continue
+    if FOR_A_TAG not in str(job.get("if", "")):
+        problem("release", f"job {job_name} may write, and runs for more than a version tag (if: {FOR_A_TAG})")
+    needs = job.get("needs", [])
+    needs = [needs] if isinstance(needs, str) else needs
+    for missing in [name for name in testing if name not in needs]:
+        problem("release", f"job {job_name} may write, and does not wait for job {missing}")
 
 for line in problems:
     print(line)

@@ -55,6 +55,8 @@ broken=(
     'job-without-limit|0,/timeout-minutes: 60/{//d}|[limits]'
     'bash-in-a-container|s/tar -xf build.tar \&\&/[[ -f build.tar ]] \&\& tar -xf build.tar \&\&/|SC3010'
     'windows-step-in-bash|s/shell: cmd/shell: bash/|SC1012'
+    'release-on-every-push|/^  release:/,$ {/^    if: /d}|[release]'
+    'release-before-windows|s/needs: \[build, wine, windows, prepare-release\]/needs: [build, wine, prepare-release]/|[release]'
 )
 copies=()
 for entry in "${broken[@]}"; do
