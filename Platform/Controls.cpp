@@ -269,14 +269,18 @@ void TControl::Realign(int clientWidth, int clientHeight)
         FitFont(Caption());
 }
 
+COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight)
+{
+    // Some colour schemes make the link colour hard to see on the face (Wine's default has it
+    // light grey).
+    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+    const int contrast = lightness(hyperlink) - lightness(face);
+    return contrast * contrast >= 80 * 80 ? hyperlink : highlight;
+}
+
 COLORREF LinkColor()
 {
-    // The hyperlink colour, unless the colour scheme makes it hard to see on the dialog's
-    // face (Wine's default scheme has it light grey); then the selection colour.
-    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
-    const COLORREF link = GetSysColor(COLOR_HOTLIGHT);
-    const int contrast = lightness(link) - lightness(GetSysColor(COLOR_BTNFACE));
-    return contrast * contrast >= 80 * 80 ? link : GetSysColor(COLOR_HIGHLIGHT);
+    return LinkColor(GetSysColor(COLOR_HOTLIGHT), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_HIGHLIGHT));
 }
 
 // --- TLinkLabel -----------------------------------------------------------------------

@@ -107,7 +107,11 @@ public:
     std::wstring AccessibleName() const override { return Caption(); }
 };
 
-// The colour links are drawn in.
+// The colour links are drawn in: the system's link colour, unless it is hard to see on the
+// dialog's face (its lightness, by the weights of the eye, within 80 of the face's); then the
+// selection colour.
+COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight);
+// The same, in the system's colours.
 COLORREF LinkColor();
 
 // The width of the text in the font, in pixels, as the control would draw it.

@@ -70,12 +70,14 @@ protected:
         PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
     }
 
+    // The maxim the memo shows; a failure, and -1, when it shows none.
     static int Shown()
     {
         const std::wstring text = WindowText(AboutForm->Memo1);
         for (int i = 0; i < MaximCount; ++i)
             if (text == Words[i])
                 return i;
+        ADD_FAILURE() << "the memo shows no maxim: \"" << ToUtf8(text) << "\"";
         return -1;
     }
 
@@ -324,7 +326,8 @@ TEST_P(AboutCloseTest, HidesAndReopensWithANewDrawAndAnEmptyHistory)
                           lastShown = Shown();
                           GetParam().close();
                       }});
-    EXPECT_EQ(ShowCounters[lastShown] >= 1, true);
+    ASSERT_GE(lastShown, 0);
+    EXPECT_GE(ShowCounters[lastShown], 1);
     WhileAboutIsOpen({[&] {
         EXPECT_EQ(History.size(), 1u) << "a new opening starts a new history";
         EXPECT_EQ(HistoryPointer, 0);

@@ -1,5 +1,6 @@
 // The log file on disk: what each Start and Stop leaves there, and what a failing write does.
 #include <regex>
+#include <tuple>
 
 #include "Outside.h"
 #include "Support.h"
@@ -229,66 +230,86 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldLogTest,
                          ::testing::Values(HoldCase{"HalfASecond", 500, false}, HoldCase{"FiveSeconds", 5000, true}),
                          [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
-// Each way the log can fail to take an entry. `Cause` makes the fault and returns what
-// undoes it.
+// Each way the log can fail to take an entry, at Start and at Stop. The log holds an earlier
+// entry; `cause` makes the fault and returns what undoes it.
 struct LogFault {
     const char* name;
-    bool logFileBefore; // whether the log is a file with an earlier entry while the fault lasts
+    DWORD reason; // as the system tells it
     std::function<std::function<void()>(const std::wstring& log)> cause;
 };
 
-class LogFailureTest : public WindowTest, public ::testing::WithParamInterface<LogFault> {};
+class LogFailureTest : public WindowTest, public ::testing::WithParamInterface<std::tuple<LogFault, bool>> {};
 
 TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 {
-    const std::string earlier = "15.12.2026 9:00:00: Started\r\n";
+    const auto& [fault, atStop] = GetParam();
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n", started = "15.12.2026 14:05:33: Started\r\n";
     const std::wstring log = Scratch->Path() + L"\\zamblo.log";
-    if (GetParam().logFileBefore)
-        WriteFileBytes(log, earlier);
-    std::function<void()> undo = GetParam().cause(log);
+    WriteFileBytes(log, earlier);
+    std::string kept = earlier;
+    if (atStop) {
+        Click(Form1->BitBtn1);
+        ASSERT_TRUE(Errors.empty());
+        kept += started;
+    }
+    std::function<void()> undo = fault.cause(log);
 
     // A hold is waited out by the clock: here every look finds it 100 ms later.
     int reads = 0;
     Hooks::TickCount64 = [&] { return 1'000'000 + 100 * static_cast<std::uint64_t>(reads++); };
-    Click(Form1->BitBtn1);
+    Click(atStop ? Form1->BitBtn2 : Form1->BitBtn1);
 
-    // The error is shown, naming the file, and Start has still happened.
+    // The error is shown, with the log's full path and the system's reason, and the stopwatch
+    // has started or stopped all the same.
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos) << ToUtf8(Errors[0]);
-    EXPECT_GT(Errors[0].size(), Errors[0].find(L"zamblo.log") + 14) << "no reason given";
-    EXPECT_TRUE(Form1->Ticker1.Enabled());
-    EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
+    EXPECT_EQ(Errors[0], LogFailureMessage(fault.reason)) << ToUtf8(Errors[0]);
+    EXPECT_EQ(Form1->Ticker1.Enabled(), !atStop);
+    EXPECT_EQ(IsWindowEnabled(Form1->BitBtn1) != FALSE, atStop);
 
-    // The program still answers, and once the cause is gone the next entry is written.
+    // Nothing written before is lost or spoilt, the program still answers, and once the cause
+    // is gone the next entry is written.
     undo();
-    if (!GetParam().logFileBefore)
-        WriteFileBytes(log, earlier);
-    Click(Form1->BitBtn2);
+    EXPECT_EQ(ReadFileBytes(log), kept);
+    Click(atStop ? Form1->BitBtn1 : Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), earlier + "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(ReadFileBytes(log), kept + (atStop ? started : FinishLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LogFailureTest,
-    ::testing::Values(LogFault{"LockedByAnotherProgram", true,
-                               [](const std::wstring& log) -> std::function<void()> {
-                                   HANDLE lock = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                                             OPEN_EXISTING, 0, nullptr);
-                                   EXPECT_NE(lock, INVALID_HANDLE_VALUE);
-                                   return [lock] { CloseHandle(lock); };
-                               }},
-                      LogFault{"LogIsAFolder", false,
-                               [](const std::wstring& log) -> std::function<void()> {
-                                   EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
-                                   return [log] { RemoveDirectoryW(log.c_str()); };
-                               }},
-                      // The current directory is one where no file can be made, even by an administrator.
-                      LogFault{"FolderWhereNothingCanBeCreated", true,
-                               [](const std::wstring& log) -> std::function<void()> {
-                                   const std::wstring folder = log.substr(0, log.rfind(L'\\'));
-                                   EXPECT_TRUE(SetCurrentDirectoryW(FolderWhereNothingCanBeCreated(folder).c_str()));
-                                   return [folder] { SetCurrentDirectoryW(folder.c_str()); };
-                               }}),
-    [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(LogFault{"LockedByAnotherProgram", ERROR_SHARING_VIOLATION,
+                                                  [](const std::wstring& log) -> std::function<void()> {
+                                                      HANDLE lock =
+                                                          CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                                      nullptr, OPEN_EXISTING, 0, nullptr);
+                                                      EXPECT_NE(lock, INVALID_HANDLE_VALUE);
+                                                      return [lock] { CloseHandle(lock); };
+                                                  }},
+                                         // The person moved the log away and made a folder of its name.
+                                         LogFault{"LogIsAFolder", ERROR_ACCESS_DENIED,
+                                                  [](const std::wstring& log) -> std::function<void()> {
+                                                      const std::wstring aside = log + L".aside";
+                                                      EXPECT_TRUE(MoveFileW(log.c_str(), aside.c_str()));
+                                                      EXPECT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
+                                                      return [log, aside] {
+                                                          RemoveDirectoryW(log.c_str());
+                                                          MoveFileW(aside.c_str(), log.c_str());
+                                                      };
+                                                  }},
+                                         // The current directory is one where no file can be made, even by an
+                                         // administrator (under Wine, Linux's /proc, which has no such file).
+                                         LogFault{"FolderWhereNothingCanBeCreated",
+                                                  UnderWine() ? DWORD{ERROR_FILE_NOT_FOUND}
+                                                              : DWORD{ERROR_ACCESS_DENIED},
+                                                  [](const std::wstring& log) -> std::function<void()> {
+                                                      const std::wstring folder = log.substr(0, log.rfind(L'\\'));
+                                                      EXPECT_TRUE(SetCurrentDirectoryW(
+                                                          FolderWhereNothingCanBeCreated(folder).c_str()));
+                                                      return [folder] { SetCurrentDirectoryW(folder.c_str()); };
+                                                  }}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<LogFault, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "AtStop" : "AtStart");
+    });
 
 } // namespace

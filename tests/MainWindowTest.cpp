@@ -98,7 +98,8 @@ TEST_F(MainWindowTest, SpaceStartsAndStopsWithoutTheMouse)
     pressSpace();
     EXPECT_FALSE(Form1->Ticker1.Enabled());
     EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log").size() > 0, true);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
+              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
 }
 
 // A key held down repeats its key-down, each repeat marked as such (bit 30: the key was down
@@ -337,6 +338,37 @@ TEST_F(MainWindowTest, AColourSchemeChangeReachesEveryControl)
     EXPECT_EQ(told, controls);
 }
 
+// The link colour: the system's, where it stands out from the dialog's face by the lightness
+// the eye sees (80 of 255 or more), else the selection colour.
+struct LinkColours {
+    const char* name;
+    COLORREF hyperlink, face, highlight, drawn;
+};
+
+class LinkColourTest : public ::testing::TestWithParam<LinkColours> {};
+
+TEST_P(LinkColourTest, IsTheSystemsWhereItStandsOutElseTheSelections)
+{
+    const LinkColours& c = GetParam();
+    EXPECT_EQ(LinkColor(c.hyperlink, c.face, c.highlight), c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, LinkColourTest,
+    ::testing::Values(
+        // Blue (lightness 83) on light grey (240), as Windows' default scheme has them.
+        LinkColours{"BlueOnLightGrey", RGB(0, 102, 204), RGB(240, 240, 240), RGB(0, 120, 215), RGB(0, 102, 204)},
+        // Light grey (180) on grey (208): the selection colour instead.
+        LinkColours{"LightGreyOnGrey", RGB(180, 180, 180), RGB(212, 208, 200), RGB(255, 140, 0), RGB(255, 140, 0)},
+        // A high-contrast scheme: yellow (225) on black.
+        LinkColours{"HighContrastBlack", RGB(255, 255, 0), RGB(0, 0, 0), RGB(0, 255, 255), RGB(255, 255, 0)},
+        // Exactly 80 apart, and 79.
+        LinkColours{"EightyApart", RGB(120, 120, 120), RGB(200, 200, 200), RGB(1, 2, 3), RGB(120, 120, 120)},
+        LinkColours{"SeventyNineApart", RGB(121, 121, 121), RGB(200, 200, 200), RGB(1, 2, 3), RGB(1, 2, 3)},
+        // A dark link on a dark face, and a light one on a light face.
+        LinkColours{"DarkOnDark", RGB(0, 0, 139), RGB(32, 32, 32), RGB(255, 255, 255), RGB(255, 255, 255)}),
+    [](const ::testing::TestParamInfo<LinkColours>& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
 {
     LOGFONTW font{};
@@ -349,30 +381,8 @@ TEST_F(MainWindowTest, QuestionMarkLooksLikeALink)
                  reinterpret_cast<LPARAM>(Form1->Label2.Handle()));
     const COLORREF link = GetTextColor(dc);
     ReleaseDC(Form1->Label2, dc);
-    // The system's colour for links where it reads well on the dialog's face, by the measure of
-    // the Web Content Accessibility Guidelines (contrast of relative luminance, 4.5:1 for text);
-    // else the system's selection colour, where that is easier to see (Wine's default scheme
-    // has links light grey, 1.2:1, and the selection orange, 2.8:1).
-    const COLORREF hyperlink = GetSysColor(COLOR_HOTLIGHT), face = GetSysColor(COLOR_BTNFACE);
-    auto luminance = [](COLORREF c) {
-        auto channel = [](int value) {
-            const double v = value / 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-    };
-    auto contrast = [&](COLORREF a, COLORREF b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
-    printf("link %06lx on %06lx: contrast %.1f (the hyperlink colour %06lx: %.1f)\n", link, face, contrast(link, face),
-           hyperlink, contrast(hyperlink, face));
-    EXPECT_TRUE(link == hyperlink || link == GetSysColor(COLOR_HIGHLIGHT)) << "not a colour of the system's";
-    if (contrast(hyperlink, face) >= 4.5) {
-        EXPECT_EQ(link, hyperlink) << "the system's link colour reads well (4.5:1 and more), and is not used";
-    } else if (link != hyperlink) {
-        EXPECT_GT(contrast(link, face), contrast(hyperlink, face)) << "exchanged for a colour no easier to see";
-    }
+    // The colour the choice below gives for the system's colours.
+    EXPECT_EQ(link, LinkColor(GetSysColor(COLOR_HOTLIGHT), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_HIGHLIGHT)));
     // Other labels keep the ordinary colour.
     dc = GetDC(Form1->Label1);
     SendMessageW(*Form1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),

@@ -43,13 +43,13 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Start fails on the log and is reported; the stopwatch runs all the same.
-    void StartFailsVisibly()
+    // Start fails on the log and is reported, with the log's full path and the system's reason;
+    // the stopwatch runs all the same.
+    void StartFailsVisibly(DWORD reason)
     {
         Click(Form1->BitBtn1);
         ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_NE(Errors[0].find(L"zamblo.log"), std::wstring::npos) << ToUtf8(Errors[0]);
-        EXPECT_GT(Errors[0].size(), Errors[0].find(L"zamblo.log") + 14) << "no reason given";
+        EXPECT_EQ(Errors[0], LogFailureMessage(reason)) << ToUtf8(Errors[0]);
         std::printf("reported: %s\n", ToUtf8(Errors[0]).c_str());
         EXPECT_TRUE(Form1->Ticker1.Enabled());
         EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
@@ -118,7 +118,7 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
         Hooks::TickCount64 = [this] { return Ticks += 100; };
     }
 
-    StartFailsVisibly();
+    StartFailsVisibly(ERROR_DISK_FULL);
     // What this copy's write left: the part of the line the disk took, when it kept no turn.
     const std::string started = "15.12.2026 14:05:33: Started\r\n";
     const std::string left = GetParam().turnKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
@@ -147,7 +147,7 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
     const std::string earlier = ReadFileBytes(log);
     ASSERT_FALSE(earlier.empty());
 
-    StartFailsVisibly();
+    StartFailsVisibly(ERROR_ACCESS_DENIED);
     EXPECT_EQ(ReadFileBytes(log), earlier);
 
     // The cause removed on the Linux side: Wine starts Linux programs as they are, but gives
@@ -237,7 +237,7 @@ TEST_F(StagedFlush, AFailedFlushIsReportedAndTheLogKeptAsItWas)
     WriteFileBytes(FailFlushes, "");
     ClearJournal();
 
-    StartFailsVisibly();
+    StartFailsVisibly(ERROR_NOT_READY); // an input/output error, as Wine tells it
     EXPECT_EQ(LogJournal(), "write fsync-failed ") << "the entry was not flushed";
     EXPECT_EQ(ReadFileBytes(Log), earlier);
 

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <sddl.h>
 
+#include "Platform/Errors.h"
 #include "Zamblo/uabout.h"
 #include "Zamblo/umain.h"
 
@@ -102,6 +103,16 @@ std::wstring EnvironmentVariable(const wchar_t* name)
     wchar_t value[MAX_PATH * 2];
     const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
     return length && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
+}
+
+std::wstring LogFailureMessage(DWORD reason)
+{
+    wchar_t folder[MAX_PATH * 2];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, folder);
+    std::wstring path(folder, length);
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    return L"Не удалось записать в журнал «" + path + L"zamblo.log»: " + SystemErrorText(reason);
 }
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
