@@ -19,10 +19,10 @@ import zipfile
 LONGEST = 76
 NEEDED = ["«Старт»", "«Стоп»", "«Поверх окон»", "F1", "Esc", "zamblo.log", "Started", "Finished after",
           "Windows Vista", "SHA256SUMS", "Get-AuthenticodeSignature", "LICENSE.txt"]
-# Windows' own captions on the way: the warning for a downloaded program, a shortcut's and a
-# file's properties.
-WINDOWS_CAPTIONS = {"Система Windows защитила ваш компьютер", "Подробнее", "Выполнить в любом случае",
-                    "Рабочая папка", "Цифровые подписи"}
+# Windows' own captions on the way: unpacking, the warning for a downloaded program, a
+# shortcut's and a file's properties.
+WINDOWS_CAPTIONS = {"Извлечь все", "Система Windows защитила ваш компьютер", "Подробнее", "Выполнить в любом случае",
+                    "Запустить", "Свойства", "Рабочая папка", "Цифровые подписи"}
 
 
 def program_texts(sources):
