@@ -171,6 +171,15 @@ LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return name.empty() ? 0 : NamedAccessibleObject(FHandle, wParam, lParam, name, FShortcut);
     }
 
+    // The SysLink control takes Enter alone; Space, which clicks a button or the "?" label,
+    // clicks a link too, once a press (its repeats, while the key is held, are dropped here:
+    // the control answers as one that takes text, which the program's loop leaves alone).
+    if (message == WM_KEYDOWN && wParam == VK_SPACE && IsLink()) {
+        if (!(lParam & (1 << 30)))
+            SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, BN_CLICKED), reinterpret_cast<LPARAM>(FHandle));
+        return 1;
+    }
+
     // A label in the Tab order (a link like "?") works from the keyboard as a button does:
     // it shows that it has the focus, and Enter or Space clicks it.
     if (!FTabStopLabel)

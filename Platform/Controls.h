@@ -49,6 +49,8 @@ public:
     // control without one), and the key that does the same as the control.
     void SetAccessibleName(std::wstring name, std::wstring shortcut = L"");
     virtual std::wstring AccessibleName() const { return FAccessibleName; }
+    // Whether it is a link, which the keyboard clicks with Enter or Space.
+    virtual bool IsLink() const { return false; }
     // Clicking the control sets the form's modal result to this value (when not mrNone).
     void SetModalResult(TModalResult value) { FModalResult = value; }
 
@@ -98,13 +100,15 @@ using TLabel = TControl;
 using TMemo = TControl;
 
 // A link drawn by the SysLink control: its caption is the plain text, the control shows it
-// as one link. Clicked by mouse or by Enter when focused. A screen reader reads its caption.
+// as one link. Clicked by mouse, or by Enter or Space when focused. A screen reader reads its
+// caption.
 class TLinkLabel : public TControl {
 public:
     using TControl::TControl;
     std::wstring Caption() const override;
     void SetCaption(const std::wstring& text) override;
     std::wstring AccessibleName() const override { return Caption(); }
+    bool IsLink() const override { return true; }
 };
 
 // The colour links are drawn in: the system's link colour, unless it is hard to see on the

@@ -190,6 +190,24 @@ TEST_F(AboutTest, TabReachesHelpWhoseEnterOrSpaceOpensItWithTabThroughItsControl
     EXPECT_TRUE(Errors.empty());
 }
 
+// Over a main window kept on top, the About window opens above it, where a person sees it, and
+// the main window is still kept on top once it is closed.
+TEST_F(AboutTest, OpensAboveAMainWindowKeptOnTop)
+{
+    Click(Form1->CheckBox1);
+    ASSERT_TRUE(IsTopmost(*Form1));
+    bool above = false;
+    WhileAboutIsOpen({[&] {
+        for (HWND window = GetWindow(*Form1, GW_HWNDPREV); window; window = GetWindow(window, GW_HWNDPREV))
+            above = above || window == AboutForm->Handle();
+        EXPECT_TRUE(IsWindowVisible(*AboutForm));
+        Ok();
+    }});
+    EXPECT_TRUE(above) << "the About window opened behind the main window";
+    EXPECT_TRUE(IsTopmost(*Form1));
+    EXPECT_TRUE(Form1->OnTopAction.Checked());
+}
+
 // What the shell was asked to open, and how.
 struct Opened {
     std::wstring address;
@@ -199,7 +217,23 @@ struct Opened {
     TApartment apartment;
 };
 
-TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
+// How a person activates a link: with the mouse, or with Enter or Space while it has the
+// focus (a key pressed and let go, as the keyboard gives it).
+struct Activation {
+    const char* name;
+    std::function<void(HWND link)> activate;
+};
+
+void PressOn(HWND link, WPARAM key, LPARAM scanCode)
+{
+    SetFocus(link);
+    PostMessageW(link, WM_KEYDOWN, key, scanCode | 1);
+    PostMessageW(link, WM_KEYUP, key, scanCode | 0xC0000001);
+}
+
+class LinkActivationTest : public AboutTest, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(LinkActivationTest, EachLinkOpensExactlyTheAddressItShows)
 {
     std::vector<Opened> opened;
     Hooks::ShellExecuteEx = [&](SHELLEXECUTEINFOW& execute) {
@@ -208,11 +242,8 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
             {execute.lpFile, execute.lpVerb ? execute.lpVerb : L"", execute.hwnd, execute.fMask, ThreadApartment()});
         return TRUE;
     };
-    WhileAboutIsOpen({[&] {
-        ClickLink(AboutForm->Label3);
-        ClickLink(AboutForm->Label5);
-        Ok();
-    }});
+    WhileAboutIsOpen({[&] { GetParam().activate(AboutForm->Label3); }, [&] { GetParam().activate(AboutForm->Label5); },
+                      [&] { Ok(); }});
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].address, AboutForm->Label3.Caption());
     EXPECT_EQ(opened[1].address, AboutForm->Label5.Caption());
@@ -228,6 +259,26 @@ TEST_F(AboutTest, EachLinkOpensExactlyTheAddressItShows)
     }
     EXPECT_TRUE(Errors.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkActivationTest,
+                         ::testing::Values(Activation{"Click",
+                                                      [](HWND link) {
+                                                          SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON,
+                                                                       MAKELPARAM(3, 5));
+                                                          SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+                                                      }},
+                                           Activation{"Enter", [](HWND link) { PressOn(link, VK_RETURN, 0x001C0000); }},
+                                           Activation{"Space", [](HWND link) { PressOn(link, VK_SPACE, 0x00390000); }},
+                                           // Held a moment too long: its repeats open nothing more.
+                                           Activation{"SpaceHeld",
+                                                      [](HWND link) {
+                                                          SetFocus(link);
+                                                          for (int keyDown = 0; keyDown < 7; ++keyDown)
+                                                              PostMessageW(link, WM_KEYDOWN, VK_SPACE,
+                                                                           keyDown == 0 ? 0x00390001 : 0x40390001);
+                                                          PostMessageW(link, WM_KEYUP, VK_SPACE, 0xC0390001);
+                                                      }}),
+                         [](const ::testing::TestParamInfo<Activation>& info) { return std::string(info.param.name); });
 
 // A link that cannot be opened is reported with the system's reason; one the person chose not
 // to open (cancelling the shell's question which program to open it with) is not an error.

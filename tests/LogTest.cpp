@@ -1,4 +1,5 @@
 // The log file on disk: what each Start and Stop leaves there, and what a failing write does.
+#include <algorithm>
 #include <regex>
 #include <tuple>
 
@@ -73,13 +74,49 @@ TEST_F(LogTest, EveryLineHasDateAndTimeEvenAtMidnight)
     EXPECT_TRUE(std::regex_match(log, std::regex(R"(15\.12\.2026 0?0:00:00: Started\r\n)"))) << log;
 }
 
-TEST_F(LogTest, UserSettingsDecideTheDateText)
+// The user's regional settings decide the date and time text, whatever its letters: the log
+// holds it in UTF-8, byte for byte. Where the text is not ASCII, the system's own data for the
+// locale tells what it is (it differs between Windows and Wine, and between their versions:
+// Korean has "오후" on Windows, "PM" in Wine 8), and it must be other than ASCII there too.
+struct Locale {
+    const char* name;
+    const wchar_t* locale;
+    const char* line; // nullptr: the locale's date and time as the system writes them
+};
+
+std::string SystemDateTime(const wchar_t* locale, const SYSTEMTIME& time)
 {
-    Hooks::FormatLocale = L"en-US";
-    Clock = MakeTime(2024, 11, 21, 14, 5, 33);
-    Click(Form1->BitBtn1);
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "11/21/2024 2:05:33 PM: Started\r\n");
+    wchar_t date[100], clock[100];
+    EXPECT_GT(GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, date, 100, nullptr), 0);
+    EXPECT_GT(GetTimeFormatEx(locale, 0, &time, nullptr, clock, 100), 0);
+    const std::wstring text = std::wstring(date) + L" " + clock;
+    std::string utf8(text.size() * 4, '\0');
+    utf8.resize(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                     utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
 }
+
+class LogLocaleTest : public WindowTest, public ::testing::WithParamInterface<Locale> {};
+
+TEST_P(LogLocaleTest, UserSettingsDecideTheDateText)
+{
+    Hooks::FormatLocale = GetParam().locale;
+    Clock = MakeTime(2024, 11, 21, 14, 5, 33);
+    std::string line = GetParam().line ? GetParam().line : SystemDateTime(GetParam().locale, Clock) + ": Started\r\n";
+    if (!GetParam().line)
+        EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }))
+            << "all ASCII: " << line;
+    Click(Form1->BitBtn1);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LogLocaleTest,
+                         ::testing::Values(Locale{"Russian", L"ru-RU", "21.11.2024 14:05:33: Started\r\n"},
+                                           Locale{"English", L"en-US", "11/21/2024 2:05:33 PM: Started\r\n"},
+                                           Locale{"Greek", L"el-GR", nullptr},          // μμ, μ.μ.
+                                           Locale{"ChineseTaiwan", L"zh-TW", nullptr}), // 下午
+                         [](const ::testing::TestParamInfo<Locale>& info) { return std::string(info.param.name); });
 
 TEST_F(LogTest, ClosingWhileRunningWritesNoFinish)
 {
