@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -571,12 +572,27 @@ TEST_F(AboutTest, OkShowsTheGreenCheckMarkLeftOfItsCaption)
     }});
 }
 
-TEST_F(AboutTest, ShowsTheMaximWhole)
+TEST_F(AboutTest, ShowsTheLongestMaximWhole)
 {
-    // The longest maxim wraps inside the memo rather than running off to the side.
+    // The longest maxim, as the carousel draws it, wraps inside the memo rather than running
+    // off to the side, and its last letter is in sight without scrolling.
+    const auto longest = static_cast<int>(
+        std::max_element(std::begin(Words), std::end(Words),
+                         [](const wchar_t* a, const wchar_t* b) { return std::wcslen(a) < std::wcslen(b); }) -
+        std::begin(Words));
+    Hooks::Random = [longest](int) { return longest; };
     WhileAboutIsOpen({[&] {
-        SetWindowTextW(AboutForm->Memo1, Words[26]);
-        EXPECT_GT(SendMessageW(AboutForm->Memo1, EM_GETLINECOUNT, 0, 0), 2);
+        EXPECT_EQ(Shown(), longest);
+        HWND memo = AboutForm->Memo1;
+        EXPECT_GT(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 2);
+        const auto last = static_cast<WPARAM>(std::wcslen(Words[longest]) - 1);
+        const LRESULT at = SendMessageW(memo, EM_POSFROMCHAR, last, 0);
+        RECT client{};
+        GetClientRect(memo, &client);
+        const POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+        EXPECT_TRUE(PtInRect(&client, point)) << "the last letter is at " << point.x << ", " << point.y << " of "
+                                              << client.right << " x " << client.bottom;
+        EXPECT_EQ(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         Ok();
     }});
 }

@@ -104,9 +104,10 @@ TEST_P(LogLocaleTest, UserSettingsDecideTheDateText)
     Hooks::FormatLocale = GetParam().locale;
     Clock = MakeTime(2024, 11, 21, 14, 5, 33);
     std::string line = GetParam().line ? GetParam().line : SystemDateTime(GetParam().locale, Clock) + ": Started\r\n";
-    if (!GetParam().line)
+    if (!GetParam().line) {
         EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }))
             << "all ASCII: " << line;
+    }
     Click(Form1->BitBtn1);
     EXPECT_EQ(ReadFileBytes(L"zamblo.log"), line);
 }

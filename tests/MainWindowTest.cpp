@@ -571,4 +571,29 @@ TEST_F(MainWindowTest, DisplayOpensInTheLargeFontOrTheLargestThatFits)
     }
 }
 
+using StopwatchWrap = WindowTest;
+
+TEST_F(StopwatchWrap, RunsThroughTheCounterAndTheElapsedTimeWrapping)
+{
+    // Start 0.5 s before the low 32 bits of the tick counter wrap.
+    const std::uint64_t start = 0x1'FFFF'FE0CULL;
+    SetTicks(start);
+    Click(Form1->BitBtn1);
+    const std::pair<std::uint64_t, const wchar_t*> ticks[] = {
+        {start + 400, L"00:00:00.4"},
+        {start + 1'500, L"00:00:01.5"}, // past the counter's wrap
+        {start + 4'294'967'295ULL, L"1193:02:47.2"},
+        {start + 4'294'967'296ULL, L"00:00:00.0"}, // the elapsed time itself wraps
+        {start + 4'294'968'396ULL, L"00:00:01.1"},
+    };
+    for (const auto& [now, text] : ticks) {
+        SetTicks(now);
+        FireTick();
+        EXPECT_EQ(WindowText(Form1->Label1), text);
+    }
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
+              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:01.1\r\n");
+}
+
 } // namespace

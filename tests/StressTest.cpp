@@ -58,30 +58,6 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
     EXPECT_EQ(seen.size(), size_t{writers * entries}) << "entries lost or doubled";
 }
 
-using StopwatchWrap = WindowTest;
-
-TEST_F(StopwatchWrap, RunsThroughTheCounterAndTheElapsedTimeWrapping)
-{
-    // Start 0.5 s before the low 32 bits of the tick counter wrap.
-    const std::uint64_t start = 0x1'FFFF'FE0CULL;
-    SetTicks(start);
-    Click(Form1->BitBtn1);
-    const std::pair<std::uint64_t, const wchar_t*> ticks[] = {
-        {start + 400, L"00:00:00.4"},
-        {start + 1'500, L"00:00:01.5"}, // past the counter's wrap
-        {start + 4'294'967'295ULL, L"1193:02:47.2"},
-        {start + 4'294'967'296ULL, L"00:00:00.0"}, // the elapsed time itself wraps
-        {start + 4'294'968'396ULL, L"00:00:01.1"},
-    };
-    for (const auto& [now, text] : ticks) {
-        SetTicks(now);
-        FireTick();
-        EXPECT_EQ(WindowText(Form1->Label1), text);
-    }
-    Click(Form1->BitBtn2);
-    EXPECT_NE(ReadFileBytes(L"zamblo.log").find("Finished after 00:00:01.1\r\n"), std::string::npos);
-}
-
 using CarouselLongRun = WindowTest;
 
 size_t PrivateBytes()
