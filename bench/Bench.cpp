@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Outside.h"
+#include "tests/support/Outside.h"
 #include "Zamblo/resource.h"
 
 namespace {

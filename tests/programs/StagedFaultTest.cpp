@@ -1,4 +1,4 @@
-// The log's faults staged for real on the Linux side (tests/staged-fs.sh, run by CTest around
+// The log's faults staged for real on the Linux side (tests/staged/staged-fs.sh, run by CTest around
 // these tests): a full file system, a log that no one may write, and a disk that fails to take
 // what was written. Each time the error is shown, the stopwatch has changed state, nothing
 // written before is lost or spoilt, and once the cause is gone the next entry is written
@@ -35,7 +35,7 @@ protected:
         ULARGE_INTEGER size{};
         if (!GetDiskFreeSpaceExW((Staged + L"\\full\\").c_str(), nullptr, &size, nullptr) ||
             size.QuadPart > 1024 * 1024)
-            GTEST_SKIP() << "not staged: the set-up on the Linux side (tests/staged-fs.sh mount) did not run";
+            GTEST_SKIP() << "not staged: the set-up on the Linux side (tests/staged/staged-fs.sh mount) did not run";
     }
     void TearDown() override
     {
@@ -173,7 +173,7 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
 }
 
 // The log's folder seen through a file system that keeps a journal of the writes and flushes
-// to the disk that reach it (tests/flush-fs.py), and fails every flush while told to.
+// to the disk that reach it (tests/staged/flush-fs.py), and fails every flush while told to.
 class StagedFlush : public StagedFault {
 protected:
     const std::wstring Folder = Staged + L"\\flushed";

@@ -4,7 +4,7 @@
 #   staged-fs.sh mount DIR      DIR/full: a tmpfs of 64 KiB, to be filled to the last byte;
 #                               DIR/readonly: a folder holding a log, bind-mounted read-only,
 #                               which no one can write, root included;
-#                               DIR/flushed: a folder seen through tests/flush-fs.py, which
+#                               DIR/flushed: a folder seen through tests/staged/flush-fs.py, which
 #                               notes in DIR/flush-journal each write and flush to the disk
 #                               that reaches it, and fails the flushes while DIR/fail-flush
 #                               exists (with the error it names, else EIO)

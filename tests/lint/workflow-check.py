@@ -118,7 +118,7 @@ for number, line in enumerate(text.splitlines(), 1):
     if not re.fullmatch(r"[0-9a-f]{40}", ref):
         problem("pinned", f"line {number}: {action} is not taken at a full commit")
     elif not pin:
-        problem("pinned", f"line {number}: {action}: a commit the table of tests/workflow-check.py does not know")
+        problem("pinned", f"line {number}: {action}: a commit the table of tests/lint/workflow-check.py does not know")
     elif not re.fullmatch(r"\s*#\s*" + re.escape(pin[0]) + r"\s*", rest):
         problem("pinned", f"line {number}: {action} lacks its release in a comment (# {pin[0]})")
 

@@ -8,7 +8,7 @@
 #                                   release of a tag, on the release archive beside EXE)
 set -u
 dir=$1 exe=$2 check=$3
-sign=$(dirname "$0")/../scripts/sign.sh
+sign=$(dirname "$0")/../../scripts/sign.sh
 signed=$dir/zamblo.exe
 fail() {
     echo "FAILED: $*"
@@ -96,7 +96,7 @@ PreparesTheReleaseOfATag)
         mkdir -p "$release/archives/$target"
         cp "$archive" "$release/archives/$target/zamblo-$version-$target.zip"
     done
-    prepare() { bash "$(dirname "$0")/../scripts/prepare-release.sh" "$1" "$release/archives" "$release/$2"; }
+    prepare() { bash "$(dirname "$0")/../../scripts/prepare-release.sh" "$1" "$release/archives" "$release/$2"; }
     prepare v0.0.0.1 refused >"$release/refused.log" 2>&1 && fail "a tag that is not the version was taken"
     grep -q "the tag v0.0.0.1 does not name the program's version $version" "$release/refused.log" ||
         fail "the refusal does not say why: $(cat "$release/refused.log")"

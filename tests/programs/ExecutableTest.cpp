@@ -159,7 +159,7 @@ TEST_F(ExecutableTest, IsAHardenedGuiProgramForItsProcessorImportingOnlyDllsTheS
 }
 
 // Windows Vista, function by function: every function the executable imports is one whose
-// documentation gives Vista or an older Windows (tests/AllowedImports.cpp, each looked up).
+// documentation gives Vista or an older Windows (tests/programs/AllowedImports.cpp, each looked up).
 // One missing from that table, or newer, would keep the program from starting on Vista.
 TEST_F(ExecutableTest, ImportsOnlyFunctionsThatVistaHas)
 {
