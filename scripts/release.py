@@ -10,8 +10,8 @@ permissions and nothing else about the machine that made it, so the same commit 
 the same bytes. A FILE given as NAME=PATH is a text for people, held as NAME: its lines end
 with CR LF, as Notepad before Windows 10 wants them, and a line with @SOURCES@ in it names
 where the sources and the issues are, where the build knows it (a build on GitHub's CI, which
-sets GITHUB_SERVER_URL and GITHUB_REPOSITORY), or is left out with the empty line after it. SHA256SUMS is as sha256sum writes it: a user checks a download with
-`sha256sum -c SHA256SUMS`.
+sets GITHUB_SERVER_URL and GITHUB_REPOSITORY), or is left out with the empty line after it.
+SHA256SUMS is as sha256sum writes it: a user checks a download with `sha256sum -c SHA256SUMS`.
 
 The stamp, here and in the signature that sign.sh makes without a time-stamping server, is
 SOURCE_DATE_EPOCH (seconds since 1970, UTC) where it is set, as the convention of reproducible

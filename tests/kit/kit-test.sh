@@ -29,8 +29,9 @@ cd "$kit_folder" || exit 1
 # kit runs as on a person's machine, not in CI.
 export ZAMBLO_PROGRAM='' ZAMBLO_STAGED='' ZAMBLO_STAGED_SCRIPT=''
 unset CI
-total=$((passed + skipped))
-expected="run-tests: $passed passed, $skipped skipped of $total test programs"
+# The kit's last line: so many programs passed and skipped of so many.
+total_line() { echo "run-tests: $1 passed, $2 skipped of $3 test programs"; }
+expected=$(total_line "$passed" "$skipped" $((passed + skipped)))
 script="Z:${PWD//\//\\}\\run-tests.cmd"
 explorer="C:\\windows\\system32\\cmd.exe /c \"\"$script\" \""
 if [[ -n "$hang" ]]; then
@@ -39,7 +40,7 @@ if [[ -n "$hang" ]]; then
     trap 'kill "$other" 2>/dev/null' EXIT
     cp "$hang" zamblo_hang.exe
     export ZAMBLO_KIT_PROGRAMS="zamblo_hang zamblo_noversion_tests" ZAMBLO_KIT_LIMIT=10
-    expected="run-tests: 1 passed, 0 skipped of 2 test programs"
+    expected=$(total_line 1 0 2)
 fi
 started=$EPOCHSECONDS
 cmdcmdline=$explorer "$wine_run" cmd.exe /c run-tests.cmd <&- 2>&1 | tr -d '\r' | tee output.txt
@@ -99,7 +100,7 @@ for form in "console||cmd  /c run-tests" "PowerShell||C:\\windows\\system32\\cmd
         tr -d '\r' >"$name.txt"
     status=${PIPESTATUS[0]}
     kill "$holder" 2>/dev/null
-    if ((status != 0)) || ! grep -qxF "run-tests: 1 passed, 0 skipped of 1 test programs" "$name.txt" ||
+    if ((status != 0)) || ! grep -qxF "$(total_line 1 0 1)" "$name.txt" ||
         grep -qi "press any key" "$name.txt"; then
         echo "kit-test.sh: started as $name starts it, the kit waited or failed (status $status):" >&2
         cat "$name.txt" >&2

@@ -43,15 +43,23 @@ LRESULT CALLBACK AnswerCuesHidden(HWND control, UINT message, WPARAM wParam, LPA
 // that failed, not by one read after other work.
 bool AllocationsSetLastError = false;
 
+// A click on a link, where its text is.
+void ClickLink(HWND link)
+{
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+}
+
+// A key pressed and let go on the control, which gets the focus first, as the keyboard gives it.
+void PressOn(HWND control, WPARAM key, LPARAM scanCode = 0)
+{
+    SetFocus(control);
+    PostMessageW(control, WM_KEYDOWN, key, scanCode | 1);
+    PostMessageW(control, WM_KEYUP, key, scanCode | 0xC0000001);
+}
+
 class AboutTest : public WindowTest {
 protected:
-    // A click on a link, where its text is.
-    static void ClickLink(HWND link)
-    {
-        SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
-        SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
-    }
-
     // Clicks "?" on the main window and runs the steps while the About window is open. The
     // last step must close it.
     void WhileAboutIsOpen(std::vector<std::function<void()>> steps)
@@ -64,12 +72,7 @@ protected:
         EXPECT_TRUE(IsWindowEnabled(*Form1));
     }
 
-    static void PressKey(WPARAM key)
-    {
-        HWND focus = GetFocus();
-        PostMessageW(focus, WM_KEYDOWN, key, 1);
-        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    }
+    static void PressKey(WPARAM key) { PressOn(GetFocus(), key); }
 
     // The maxim the memo shows; a failure, and -1, when it shows none.
     static int Shown()
@@ -219,18 +222,11 @@ struct Opened {
 };
 
 // How a person activates a link: with the mouse, or with Enter or Space while it has the
-// focus (a key pressed and let go, as the keyboard gives it).
+// focus.
 struct Activation {
     const char* name;
     std::function<void(HWND link)> activate;
 };
-
-void PressOn(HWND link, WPARAM key, LPARAM scanCode)
-{
-    SetFocus(link);
-    PostMessageW(link, WM_KEYDOWN, key, scanCode | 1);
-    PostMessageW(link, WM_KEYUP, key, scanCode | 0xC0000001);
-}
 
 class LinkActivationTest : public AboutTest, public ::testing::WithParamInterface<Activation> {};
 
@@ -262,12 +258,7 @@ TEST_P(LinkActivationTest, EachLinkOpensExactlyTheAddressItShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkActivationTest,
-                         ::testing::Values(Activation{"Click",
-                                                      [](HWND link) {
-                                                          SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON,
-                                                                       MAKELPARAM(3, 5));
-                                                          SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
-                                                      }},
+                         ::testing::Values(Activation{"Click", ClickLink},
                                            Activation{"Enter", [](HWND link) { PressOn(link, VK_RETURN, 0x001C0000); }},
                                            Activation{"Space", [](HWND link) { PressOn(link, VK_SPACE, 0x00390000); }},
                                            // Held a moment too long: its repeats open nothing more.
