@@ -105,12 +105,14 @@ bench)
     # shellcheck disable=SC2016 # the script's $1 to $9 are its own arguments, given after it
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         echo; echo "== 64-bit build, run natively by 64-bit Wine =="
-        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$1" "$2" "$3" "$7"
-        echo; echo "== 32-bit product, $8 =="
-        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$4" "$5" "$6" "$7" $9' _ \
-        "$(z win64 zamblo.exe)" "$(z win64 bench/zamblo_floor.exe)" "$(z win64 bench/zamblo_minimal.exe)" \
-        "$(z win32 zamblo.exe)" "$(z win32 bench/zamblo_floor.exe)" "$(z win32 bench/zamblo_minimal.exe)" \
-        "${2:-5}" "$how32" "$emulated"
+        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$1" "$2" "$3" "$4" "$9"
+        echo; echo "== 32-bit product, ${10} =="
+        build/win64/wine-run.sh build/win64/bench/zamblo_bench.exe "$5" "$6" "$7" "$8" "$9" ${11}' _ \
+        "$(z win64 zamblo.exe)" "$(z win64 bench/zamblo_floor.exe)" "$(z win64 bench/zamblo_floor_copy.exe)" \
+        "$(z win64 bench/zamblo_minimal.exe)" \
+        "$(z win32 zamblo.exe)" "$(z win32 bench/zamblo_floor.exe)" "$(z win32 bench/zamblo_floor_copy.exe)" \
+        "$(z win32 bench/zamblo_minimal.exe)" \
+        "${2:-16}" "$how32" "$emulated"
     WINEPREFIX="$ROOT/build/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
     ;;
 *)

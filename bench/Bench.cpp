@@ -1,15 +1,19 @@
-// Measures Zamblo from outside, the way a user meets it, against two references built with
-// the same toolchain and run the same way: the floor (Floor.cpp: the same manifest, layout and
-// display, and nothing else) and a bare window (Minimal.cpp):
+// Measures Zamblo from outside, the way a user meets it, against references built with the
+// same toolchain and run the same way: the floor (Floor.cpp: the same manifest, layout and
+// display, and nothing else), a second copy of the floor, and a bare window (Minimal.cpp):
 //
-//   zamblo_bench.exe ZAMBLO.EXE FLOOR.EXE BARE.EXE [ROUNDS] [--emulated]
+//   zamblo_bench.exe ZAMBLO.EXE FLOOR.EXE FLOOR-COPY.EXE BARE.EXE [ROUNDS] [--emulated]
 //
-// start-up to the main window shown and painted (at least 30 runs of each); CPU time while
-// counting; peak working set while counting; and how far the display is from the time measured
-// from outside. Prints medians (over ROUNDS runs for the long figures, default 5); with
-// --emulated (32-bit code under qemu) ratios only.
+// start-up to the main window shown and painted; CPU time and peak working set while counting,
+// the four programs counting side by side; and how far the display is from the time measured
+// from outside, Zamblo's and the floor's. Each figure against the floor comes with its 95 %
+// interval, and the floor against its copy, which can differ only by the machine's noise, with
+// its own: that one should hold 1.00 (or +0.0 MiB). With --emulated (32-bit code under qemu)
+// ratios only.
 #include <windows.h>
 #include <psapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Statistics.h"
 #include "tests/support/Outside.h"
 #include "Zamblo/resource.h"
 
@@ -36,18 +41,6 @@ double Seconds()
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
-
-// The value below which the share q of the values lies (0.5: the median), between neighbours.
-double Quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * static_cast<double>(values.size() - 1);
-    const size_t below = static_cast<size_t>(at);
-    const size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
-}
-
-double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
 class Child {
 public:
@@ -76,6 +69,8 @@ public:
         fwprintf(stderr, L"%ls showed no window\n", exe);
         exit(1);
     }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
     ~Child()
     {
         PostMessageW(Window, WM_CLOSE, 0, 0);
@@ -85,8 +80,8 @@ public:
     // Wine reports no CPU time for other processes, so under Wine the figures come from
     // Linux's own accounting of the process, seen through drive Z:: each thread's time on a
     // CPU in nanoseconds (the first field of its schedstat). The process's stat counts in
-    // 10 ms ticks only, and over the counting time a tick is about 5 % of what Zamblo and
-    // the floor use, as much as the target allows.
+    // 10 ms ticks only, and over a round a tick is a few per cent of what Zamblo and the
+    // floor use.
     double CpuSeconds() const
     {
         if (const std::wstring tasks = ProcPath(L"task"); !tasks.empty()) {
@@ -188,160 +183,228 @@ double DisplaySeconds(const std::wstring& text)
     return h * 3600.0 + m * 60.0 + s + t / 10.0;
 }
 
-void StartStopwatch(const Child& zamblo) { SendMessageW(GetDlgItem(zamblo.Window, IDC_BITBTN1), BM_CLICK, 0, 0); }
+// Zamblo's Start, and the floor's first button, which starts its tenths anew.
+void StartStopwatch(const Child& child) { SendMessageW(GetDlgItem(child.Window, IDC_BITBTN1), BM_CLICK, 0, 0); }
 
-enum Program { Zamblo, Floor, Bare };
-const wchar_t* const Names[] = {L"zamblo", L"floor", L"bare window"};
-const wchar_t* const Captions[] = {L"Замбло", L"Замбло", L"Minimal"};
+enum Program { Zamblo, Floor, Copy, Bare, Programs };
+const wchar_t* const Names[] = {L"zamblo", L"floor", L"floor's copy", L"bare window"};
+const wchar_t* const Captions[] = {L"Замбло", L"Замбло", L"Замбло", L"Minimal"};
+const wchar_t* const Arguments[] = {L"", L"", L"", L"--timer"};
+// Where each program's window stands while the four count side by side: a quarter of the
+// 1024 x 768 desktop each, so that none covers another's display, which would then not be
+// painted.
+const POINT Corners[] = {{0, 0}, {512, 0}, {0, 384}, {512, 384}};
 
-// Whether a figure meets its target. Under qemu a figure over it is the emulator's, for the
-// reason given (the target holds where 32-bit code runs natively), not a miss of the program's.
-std::wstring Verdict(bool met, const wchar_t* emulatorsShare)
+// The programs in the order of one turn or round: over four, every program comes first,
+// second, third and last once, and right after each other program once (a Williams square),
+// so that neither a place in the order nor the program before favours one of them.
+std::vector<Program> Order(int turn)
 {
-    if (met)
-        return L", met";
-    if (emulatorsShare)
-        return std::wstring(L", over under qemu: ") + emulatorsShare;
-    return L", MISSED";
+    static const Program Square[4][4] = {{Zamblo, Floor, Bare, Copy},
+                                         {Floor, Copy, Zamblo, Bare},
+                                         {Copy, Bare, Floor, Zamblo},
+                                         {Bare, Zamblo, Copy, Floor}};
+    const Program(&row)[4] = Square[turn % 4];
+    return {row, row + 4};
 }
 
-// "zamblo 0.224 s, floor 0.200 s, bare window 0.172 s" and the two ratios, or the ratios alone.
-void PrintFigures(const double (&values)[3], const wchar_t* unit, bool ratiosOnly, double target,
-                  const wchar_t* emulatorsShare)
+// "  zamblo to the floor 1.024 [0.995-1.051] (target at most 1.10: met)"
+void PrintAgainst(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
+                  double target, const wchar_t* emulatorsShare)
 {
-    if (!ratiosOnly)
-        wprintf(L"  zamblo %.3f %ls, floor %.3f %ls, bare window %.3f %ls\n", values[Zamblo], unit, values[Floor], unit,
-                values[Bare], unit);
-    const double toFloor = values[Zamblo] / std::max(values[Floor], 1e-3);
-    wprintf(L"  ratio to the floor %.3f (target at most %.2f%ls), to the bare window %.2f\n", toFloor, target,
-            Verdict(toFloor <= target, emulatorsShare).c_str(), values[Zamblo] / std::max(values[Bare], 1e-3));
+    wchar_t line[256];
+    const std::wstring shape = std::wstring(L"  %ls ") + format + L"%ls [" + format + L" to " + format +
+                               L"%ls] (target at most " + format + L"%ls: %ls)\n";
+    const std::wstring verdict = VerdictText(figure, target, format, emulatorsShare);
+    swprintf(line, 256, shape.c_str(), what, figure.Value, unit, figure.Low, figure.High, unit, target, unit,
+             verdict.c_str());
+    fputws(line, stdout);
+}
+
+// "  floor's copy to the floor 1.003 [0.981-1.022] (the bench's own noise: holds 1.00)"
+void PrintNoise(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
+                double expected)
+{
+    // Held as printed: -0.0 MiB to -0.0 MiB holds +0.0 MiB.
+    const double printed = wcsstr(format, L".1f") ? 0.05 : 0.0005;
+    wchar_t line[256], value[32];
+    swprintf(value, 32, format, expected);
+    const std::wstring shape = std::wstring(L"  %ls ") + format + L"%ls [" + format + L" to " + format +
+                               L"%ls] (the bench's own noise: %ls %ls%ls)\n";
+    swprintf(line, 256, shape.c_str(), what, figure.Value, unit, figure.Low, figure.High, unit,
+             figure.Low - printed <= expected && expected <= figure.High + printed ? L"holds" : L"DOES NOT HOLD", value,
+             unit);
+    fputws(line, stdout);
 }
 
 } // namespace
 
-// zamblo_bench.exe ZAMBLO FLOOR BARE [ROUNDS] [--emulated]
+// zamblo_bench.exe ZAMBLO FLOOR FLOOR-COPY BARE [ROUNDS] [--emulated]
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 4) {
-        fwprintf(stderr, L"usage: zamblo_bench ZAMBLO.EXE FLOOR.EXE BARE.EXE [ROUNDS] [--emulated]\n");
+    if (argc < 5) {
+        fwprintf(stderr, L"usage: zamblo_bench ZAMBLO.EXE FLOOR.EXE FLOOR-COPY.EXE BARE.EXE [ROUNDS] [--emulated]\n");
         return 2;
     }
-    const wchar_t* const exes[] = {argv[1], argv[2], argv[3]};
-    const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 5;
+    // What it prints is UTF-8, whatever the console's code page.
+    _setmode(_fileno(stdout), _O_U8TEXT);
+    const wchar_t* const exes[] = {argv[1], argv[2], argv[3], argv[4]};
+    const int rounds = argc > 5 ? std::max(4, _wtoi(argv[5])) : 16;
     // Under emulation only ratios mean anything: every program there runs slower alike.
-    const bool ratiosOnly = argc > 5 && std::wstring(argv[5]) == L"--emulated";
+    const bool ratiosOnly = argc > 6 && std::wstring(argv[6]) == L"--emulated";
     // What the emulator owns of a figure over its target.
     auto emulators = [ratiosOnly](const wchar_t* share) { return ratiosOnly ? share : nullptr; };
-    const double countingSeconds = 30;
-    std::vector<double> startup[3], cpu[3], memory[3], memoryAbout;
+    const double began = Seconds();
 
-    // Start-up, a fraction of a second a run and the figure that swings most with the machine's
-    // state, gets a larger sample: one warm-up start of each, not counted (the first start also
-    // fills Wine's caches), then at least 30 of each in turn: Zamblo, floor, bare, Zamblo, ...
-    // Each turn's ratio compares three starts made within a second of each other.
-    const int startupRuns = std::max(30, 2 * rounds);
-    std::vector<double> toFloor;
-    for (int run = -1; run < startupRuns; ++run) {
-        for (int which : {Zamblo, Floor, Bare}) {
+    // Start-up, a fraction of a second a start and the figure that swings most with the
+    // machine's state: one warm-up turn, not counted (the first start also fills Wine's
+    // caches), then two turns a round, each starting the four programs one after another.
+    const int turns = 2 * rounds;
+    std::vector<double> startup[Programs];
+    for (int turn = -1; turn < turns; ++turn) {
+        for (Program which : Order(turn + 1)) {
             Child child(exes[which], L"", Captions[which]);
-            if (run >= 0)
+            if (turn >= 0)
                 startup[which].push_back(child.Startup);
         }
-        if (run >= 0)
-            toFloor.push_back(startup[Zamblo].back() / std::max(startup[Floor].back(), 1e-3));
     }
-    double medians[3];
-    for (int which : {Zamblo, Floor, Bare})
-        medians[which] = Median(startup[which]);
-    wprintf(L"start-up, process start to main window shown and painted (median of %d, middle half in brackets):\n",
-            startupRuns);
-    if (!ratiosOnly)
-        for (int which : {Zamblo, Floor, Bare})
-            wprintf(L"  %ls %.3f s [%.3f-%.3f]\n", Names[which], medians[which], Quantile(startup[which], 0.25),
-                    Quantile(startup[which], 0.75));
-    const double ratio = Median(toFloor);
-    wprintf(L"  ratio to the floor, turn by turn %.3f [%.3f-%.3f] (target at most 1.10%ls); of the medians %.3f, "
-            L"to the bare window %.2f\n",
-            ratio, Quantile(toFloor, 0.25), Quantile(toFloor, 0.75),
-            Verdict(ratio <= 1.10, emulators(L"qemu translates each program's code as it first runs")).c_str(),
-            medians[Zamblo] / std::max(medians[Floor], 1e-3), medians[Zamblo] / std::max(medians[Bare], 1e-3));
+    wprintf(L"start-up, process start to main window shown and painted, %d turns of the four programs one after "
+            L"another:\n",
+            turns);
+    if (!ratiosOnly) {
+        wprintf(L"  medians, middle half in brackets:");
+        for (int which = 0; which < Programs; ++which)
+            wprintf(L"%ls %ls %.3f s [%.3f-%.3f]", which ? L"," : L"", Names[which], Median(startup[which]),
+                    Quantile(startup[which], 0.25), Quantile(startup[which], 0.75));
+        wprintf(L"\n");
+    }
+    PrintAgainst(L"zamblo to the floor, turn by turn", MedianOfRatios(startup[Zamblo], startup[Floor]), L"%.3f", L"",
+                 1.10, emulators(L"qemu translates each program's code as it first runs"));
+    PrintNoise(L"floor's copy to the floor", MedianOfRatios(startup[Copy], startup[Floor]), L"%.3f", L"", 1.0);
+    wprintf(L"  zamblo to the bare window %.2f\n", MedianOfRatios(startup[Zamblo], startup[Bare]).Value);
     fflush(stdout);
 
-    // Counting: Zamblo with its stopwatch running, the floor writing its display, the bare
-    // window with a 100 ms timer that does nothing.
-    const int longRounds = std::max(1, rounds / 2);
-    for (int round = 0; round < longRounds; ++round) {
-        for (int which : {Bare, Floor, Zamblo}) {
-            Child child(exes[which], which == Bare ? L"--timer" : L"", Captions[which]);
-            if (which == Zamblo)
-                StartStopwatch(child);
-            Sleep(1000);
-            const double before = child.CpuSeconds();
-            Sleep(static_cast<DWORD>(countingSeconds * 1000));
-            cpu[which].push_back(child.CpuSeconds() - before);
-            memory[which].push_back(child.PeakWorkingSetMiB());
-            if (which != Zamblo)
-                continue;
-            // And with the About window open as well, for the record.
-            PostClick(GetDlgItem(child.Window, IDC_LABEL2));
-            HWND about = nullptr;
-            for (int i = 0; i < 500 && !about; ++i, Sleep(10))
-                about = FindProcessWindow(child.Id(), L"О программе");
-            Sleep(2000);
-            memoryAbout.push_back(child.PeakWorkingSetMiB());
-            if (about)
-                SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    // Counting: the four programs side by side, so that whatever else the machine does in a
+    // round falls on all four: Zamblo with its stopwatch running, the floor and its copy
+    // writing their displays, the bare window with a 100 ms timer that does nothing. From
+    // round to round they change corners and order as the turns of start-up do, and their
+    // tenths start a quarter of a tenth apart in that order: with their tenths started together
+    // and each in the same corner every round, the floor's copy used 0.89 of the floor's CPU,
+    // round after round (measured). The first seconds, while Start writes the log and Wine
+    // settles, are not counted.
+    const double countingSeconds = 15;
+    std::vector<double> cpu[Programs], memory[Programs], memoryAbout;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<Child> children[Programs];
+        const std::vector<Program> order = Order(round);
+        for (Program which : order)
+            children[which].emplace(exes[which], Arguments[which], Captions[which]);
+        for (size_t place = 0; place < order.size(); ++place)
+            SetWindowPos(children[order[place]]->Window, nullptr, Corners[place].x, Corners[place].y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (Program which : order) {
+            if (which != Bare)
+                StartStopwatch(*children[which]);
+            Sleep(25);
         }
+        Sleep(2000);
+        double before[Programs];
+        for (int which = 0; which < Programs; ++which)
+            before[which] = children[which]->CpuSeconds();
+        Sleep(static_cast<DWORD>(countingSeconds * 1000));
+        for (int which = 0; which < Programs; ++which) {
+            cpu[which].push_back(children[which]->CpuSeconds() - before[which]);
+            memory[which].push_back(children[which]->PeakWorkingSetMiB());
+        }
+        // And Zamblo with the About window open as well, once, for the record.
+        if (round > 0)
+            continue;
+        const Child& zamblo = *children[Zamblo];
+        PostClick(GetDlgItem(zamblo.Window, IDC_LABEL2));
+        HWND about = nullptr;
+        for (int i = 0; i < 500 && !about; ++i, Sleep(10))
+            about = FindProcessWindow(zamblo.Id(), L"О программе");
+        Sleep(2000);
+        memoryAbout.push_back(zamblo.PeakWorkingSetMiB());
+        if (about)
+            SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
     }
-    for (int which : {Zamblo, Floor, Bare})
-        medians[which] = Median(cpu[which]);
-    wprintf(L"CPU time while counting, over %.0f s (median of %d):\n", countingSeconds, longRounds);
-    PrintFigures(medians, L"s", ratiosOnly, 1.05,
+    wprintf(L"CPU time while counting, %d rounds of %.0f s, the four programs side by side:\n", rounds,
+            countingSeconds);
+    if (!ratiosOnly) {
+        wprintf(L"  medians of a round:");
+        for (int which = 0; which < Programs; ++which)
+            wprintf(L"%ls %ls %.3f s", which ? L"," : L"", Names[which], Median(cpu[which]));
+        wprintf(L"\n");
+    }
+    PrintAgainst(L"zamblo to the floor, of the totals", RatioOfTotals(cpu[Zamblo], cpu[Floor]), L"%.3f", L"", 1.05,
                  emulators(L"every timer call is an emulated round trip to the Wine server"));
-    for (int which : {Zamblo, Floor, Bare})
-        medians[which] = Median(memory[which]);
-    wprintf(L"peak working set while counting (median of %d):\n", longRounds);
-    wprintf(L"  zamblo %.1f MiB, floor %.1f MiB, bare window %.1f MiB\n", medians[Zamblo], medians[Floor],
-            medians[Bare]);
-    const double aboveFloor = medians[Zamblo] - medians[Floor];
-    wprintf(L"  above the floor %+.1f MiB (target at most +1 MiB%ls), above the bare window %+.1f MiB\n", aboveFloor,
-            Verdict(aboveFloor <= 1.0, emulators(L"the emulator's own memory")).c_str(),
-            medians[Zamblo] - medians[Bare]);
-    wprintf(L"  zamblo with the About window open as well: %+.1f MiB above the floor\n",
-            Median(memoryAbout) - medians[Floor]);
+    PrintNoise(L"floor's copy to the floor", RatioOfTotals(cpu[Copy], cpu[Floor]), L"%.3f", L"", 1.0);
+    wprintf(L"  zamblo to the bare window %.2f\n", RatioOfTotals(cpu[Zamblo], cpu[Bare]).Value);
+    wprintf(L"peak working set while counting, the same rounds:\n");
+    wprintf(L"  medians:");
+    for (int which = 0; which < Programs; ++which)
+        wprintf(L"%ls %ls %.1f MiB", which ? L"," : L"", Names[which], Median(memory[which]));
+    wprintf(L"\n");
+    PrintAgainst(L"zamblo above the floor", DifferenceOfMedians(memory[Zamblo], memory[Floor]), L"%+.1f", L" MiB", 1.0,
+                 emulators(L"the emulator's own memory"));
+    PrintNoise(L"floor's copy above the floor", DifferenceOfMedians(memory[Copy], memory[Floor]), L"%+.1f", L" MiB",
+               0.0);
+    wprintf(
+        L"  zamblo above the bare window %+.1f MiB; with the About window open as well, %+.1f MiB above the floor\n",
+        DifferenceOfMedians(memory[Zamblo], memory[Bare]).Value, DifferenceOfMedians(memoryAbout, memory[Floor]).Value);
     fflush(stdout);
 
-    // The display against the time measured from outside since the click on Start.
-    double largest = 0, latest = 0;
-    std::vector<double> differences;
-    {
-        Child zamblo(exes[Zamblo], L"", Captions[Zamblo]);
-        HWND display = GetDlgItem(zamblo.Window, IDC_LABEL1);
-        // Start reads its clock first thing, before it writes the log: as soon after the click
-        // as can be, so the click's own time is taken, and the display is never found better
-        // than it is.
-        const double start = Seconds();
-        StartStopwatch(zamblo);
-        Sleep(150);
-        while ((latest = Seconds() - start) < 21) {
-            // The text is read by a message the program answers when it gets to it: the text
-            // it had then lies between asking and the answer.
-            const double asked = Seconds();
-            const double shown = DisplaySeconds(ControlText(display));
-            const double elapsed = (asked + Seconds()) / 2 - start;
-            largest = std::max(largest, std::abs(elapsed - shown));
-            differences.push_back(elapsed - shown);
-            Sleep(7);
-        }
-    }
+    // The display against the time measured from outside since the click on Start, Zamblo's
+    // and the floor's in turn, a few seconds a round; the samples of each second make a block.
     // A display that cuts the time to tenths is up to 0.0999 s behind it by design, and it can
     // change only on a tick of the system's clock, which comes up to a clock tick (15.6 ms on
-    // Windows) after its tenth began: the target is the two together.
-    const double target = 0.1 + 0.0156;
-    wprintf(L"display accuracy over %.0f s:\n"
-            L"  largest difference between the display and the time measured from outside %.3f s, median %.3f s "
-            L"(target below %.3f s: a tenth, which the display cuts the time to, and one clock tick%ls)\n",
-            latest, largest, Median(differences), target,
-            Verdict(largest < target, emulators(L"late ticks are common under the emulator")).c_str());
+    // Windows) after its tenth began: a sample is late past the two together.
+    const double displaySeconds = 3, late = 0.1 + 0.0156, latePercent = 1;
+    const int displayRounds = rounds / 2;
+    std::vector<std::vector<double>> blocks[Programs];
+    std::vector<double> differences[Programs];
+    for (int round = 0; round < displayRounds; ++round) {
+        for (Program which : round % 2 ? std::vector{Floor, Zamblo} : std::vector{Zamblo, Floor}) {
+            Child child(exes[which], L"", Captions[which]);
+            HWND display = GetDlgItem(child.Window, IDC_LABEL1);
+            // Start reads its clock first thing, before it writes the log: as soon after the
+            // click as can be, so the click's own time is taken, and the display is never found
+            // better than it is.
+            const double start = Seconds();
+            StartStopwatch(child);
+            Sleep(150);
+            int second = -1;
+            for (double elapsed = 0; elapsed < displaySeconds;) {
+                // The text is read by a message the program answers when it gets to it: the
+                // text it had then lies between asking and the answer.
+                const double asked = Seconds();
+                const double shown = DisplaySeconds(ControlText(display));
+                elapsed = (asked + Seconds()) / 2 - start;
+                if (static_cast<int>(elapsed) != second) {
+                    second = static_cast<int>(elapsed);
+                    blocks[which].emplace_back();
+                }
+                blocks[which].back().push_back(elapsed - shown);
+                differences[which].push_back(elapsed - shown);
+                Sleep(7);
+            }
+        }
+    }
+    wprintf(L"display against the time measured from outside, %d rounds of %.0f s, Zamblo and the floor in turn:\n",
+            displayRounds, displaySeconds);
+    for (Program which : {Zamblo, Floor}) {
+        double largest = 0;
+        for (double difference : differences[which])
+            largest = std::max(largest, std::abs(difference));
+        wprintf(L"  %ls: %zu samples, largest difference %.3f s, median %.3f s\n", Names[which],
+                differences[which].size(), largest, Median(differences[which]));
+    }
+    PrintAgainst(L"zamblo's samples later than a tenth and a clock tick (0.116 s)", PercentAbove(blocks[Zamblo], late),
+                 L"%.1f", L" %", latePercent, emulators(L"late ticks are common under the emulator"));
+    const Interval floorLate = PercentAbove(blocks[Floor], late);
+    wprintf(L"  the floor's, this machine's own: %.1f %% [%.1f to %.1f %%]\n", floorLate.Value, floorLate.Low,
+            floorLate.High);
+    wprintf(L"(%.0f s)\n", Seconds() - began);
     return 0;
 }

@@ -3,7 +3,8 @@
 // libraries load) and the same stored layouts: before the main window is shown it creates
 // the About window from its layout, with its controls, and keeps it hidden, as Zamblo must;
 // every 100 ms it writes the elapsed time into the display label, in the same 67-pixel
-// font. Nothing else: no actions, no log, no version record read, no maxims.
+// font, counted from the click on the first button, when its tenths start anew, as Zamblo's
+// do at Start. Nothing else: no actions, no log, no version record read, no maxims.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -34,7 +35,7 @@ void ShowElapsed(HWND dialog)
     SetDlgItemTextW(dialog, IDC_LABEL1, text);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG: {
@@ -49,6 +50,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
     }
     case WM_TIMER:
         ShowElapsed(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_BITBTN1) {
+            Started = GetTickCount64();
+            SetTimer(dialog, 1, 100, nullptr);
+        }
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(dialog);

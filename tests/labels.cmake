@@ -12,7 +12,8 @@ set(ZAMBLO_LABELS
     "release=^(ReleaseArchive|Signing|ProductSize)"
     "kit=^TestKit\\."
     "lint=^(Workflow|ShellScripts|Sources|TestLabels)\\."
-    "runner=^(WineRunner|WineDesktop)\\.")
+    "runner=^(WineRunner|WineDesktop)\\."
+    "bench=^(Verdicts/BenchVerdict|BenchVerdicts|BenchIntervals)\\.")
 
 function(zamblo_label_tests)
     foreach(test ${ARGN})

@@ -1,0 +1,135 @@
+#include "Statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <random>
+
+double Quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
+
+namespace {
+
+std::vector<double> Picked(const std::vector<double>& values, const std::vector<size_t>& rounds)
+{
+    std::vector<double> picked;
+    picked.reserve(rounds.size());
+    for (size_t round : rounds)
+        picked.push_back(values[round]);
+    return picked;
+}
+
+// The statistic of all the rounds, and its interval over resamplings of them.
+template <class Statistic> Interval Bootstrap(size_t rounds, Statistic statistic)
+{
+    std::vector<size_t> all(rounds);
+    std::iota(all.begin(), all.end(), size_t{0});
+    Interval figure;
+    figure.Value = statistic(all);
+    if (rounds < 2) {
+        figure.Low = figure.High = figure.Value;
+        return figure;
+    }
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<size_t> pick(0, rounds - 1);
+    std::vector<double> resampled(4000);
+    std::vector<size_t> drawn(rounds);
+    for (double& value : resampled) {
+        for (size_t& round : drawn)
+            round = pick(random);
+        value = statistic(drawn);
+    }
+    figure.Low = Quantile(resampled, ShareLeftOut(rounds));
+    figure.High = Quantile(resampled, 1 - ShareLeftOut(rounds));
+    return figure;
+}
+
+double Total(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+
+// A ratio whose divisor is nought (a program that used no CPU at all) is taken as the dividend
+// itself, over a thousandth of the unit, rather than an infinity that no interval can hold.
+double Ratio(double a, double b) { return a / std::max(b, 1e-3); }
+
+} // namespace
+
+double ShareLeftOut(size_t rounds)
+{
+    // Student's t for 95 % and n - 1 degrees of freedom, by the Cornish-Fisher expansion from
+    // the normal's 1.96 (within 0.003 of the tables from 5 degrees on, 0.001 from 7), widened by the
+    // resampling's own shortfall, sqrt(n / (n - 1)); then the normal's tail beyond it.
+    const double z = 1.959964, n = static_cast<double>(rounds), v = n - 1;
+    const double t = z + (z * z * z + z) / (4 * v) + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * v * v) +
+                     (3 * std::pow(z, 7) + 19 * std::pow(z, 5) + 17 * z * z * z - 15 * z) / (384 * v * v * v);
+    return std::erfc(std::sqrt(n / v) * t / std::sqrt(2.0)) / 2;
+}
+
+Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t round = 0; round < std::min(a.size(), b.size()); ++round)
+        ratios.push_back(Ratio(a[round], b[round]));
+    return Bootstrap(ratios.size(), [&](const std::vector<size_t>& rounds) { return Median(Picked(ratios, rounds)); });
+}
+
+Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return Bootstrap(std::min(a.size(), b.size()), [&](const std::vector<size_t>& rounds) {
+        return Ratio(Total(Picked(a, rounds)), Total(Picked(b, rounds)));
+    });
+}
+
+Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return Bootstrap(std::min(a.size(), b.size()), [&](const std::vector<size_t>& rounds) {
+        return Median(Picked(a, rounds)) - Median(Picked(b, rounds));
+    });
+}
+
+Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double limit)
+{
+    std::vector<double> above, counted;
+    for (const std::vector<double>& block : blocks) {
+        above.push_back(
+            static_cast<double>(std::count_if(block.begin(), block.end(), [&](double v) { return v > limit; })));
+        counted.push_back(static_cast<double>(block.size()));
+    }
+    return Bootstrap(blocks.size(), [&](const std::vector<size_t>& rounds) {
+        const double samples = Total(Picked(counted, rounds));
+        return samples > 0 ? 100 * Total(Picked(above, rounds)) / samples : 0.0;
+    });
+}
+
+Verdict Judge(const Interval& figure, double target)
+{
+    if (figure.High <= target)
+        return Verdict::Met;
+    if (figure.Low > target)
+        return Verdict::Over;
+    return Verdict::CannotTell;
+}
+
+std::wstring VerdictText(const Interval& figure, double target, const wchar_t* format, const wchar_t* emulatorsShare)
+{
+    switch (Judge(figure, target)) {
+    case Verdict::Met:
+        return L"met";
+    case Verdict::Over:
+        return emulatorsShare ? std::wstring(L"over under qemu: ") + emulatorsShare : L"over";
+    case Verdict::CannotTell:
+        break;
+    }
+    wchar_t noise[32];
+    swprintf(noise, 32, format, figure.HalfWidth());
+    return std::wstring(L"cannot tell: \u00B1") + noise + L", the noise of this machine";
+}

@@ -1,0 +1,121 @@
+// The bench's arithmetic: what its intervals hold and what its verdicts say of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "bench/Statistics.h"
+
+namespace {
+
+struct VerdictCase {
+    const char* name;
+    double low, high;
+    const wchar_t* text;
+};
+
+class BenchVerdict : public ::testing::TestWithParam<VerdictCase> {};
+
+// Against a target of 1.05; the noise is half the interval's width.
+TEST_P(BenchVerdict, FollowsTheWholeInterval)
+{
+    const VerdictCase& c = GetParam();
+    Interval figure;
+    figure.Value = (c.low + c.high) / 2;
+    figure.Low = c.low;
+    figure.High = c.high;
+    EXPECT_EQ(VerdictText(figure, 1.05, L"%.3f"), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, BenchVerdict,
+    ::testing::Values(VerdictCase{"WhollyUnder", 0.98, 1.02, L"met"},
+                      VerdictCase{"UpperEndAtTheTarget", 1.01, 1.05, L"met"},
+                      VerdictCase{"Across", 1.00, 1.08, L"cannot tell: \u00B10.040, the noise of this machine"},
+                      VerdictCase{"LowerEndAtTheTarget", 1.05, 1.09,
+                                  L"cannot tell: \u00B10.020, the noise of this machine"},
+                      VerdictCase{"WhollyOver", 1.06, 1.10, L"over"}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+TEST(BenchVerdicts, UnderTheEmulatorAnOverSaysWhose)
+{
+    Interval figure;
+    figure.Value = 2.5;
+    figure.Low = 2.0;
+    figure.High = 3.0;
+    EXPECT_EQ(VerdictText(figure, 1.0, L"%+.1f", L"the emulator's own memory"),
+              L"over under qemu: the emulator's own memory");
+}
+
+// Rounds measured together share the machine's swings: a program that always takes exactly
+// 1.02 times the floor's time, on a machine whose speed swings by half from round to round,
+// is 1.02 of the floor with no doubt at all. Resampling the two programs' rounds apart would
+// put the swings into the interval.
+TEST(BenchIntervals, RoundsMeasuredTogetherStayTogether)
+{
+    const std::vector<double> floor = {0.20, 0.31, 0.18, 0.26, 0.40, 0.22, 0.29, 0.19};
+    std::vector<double> zamblo;
+    for (double f : floor)
+        zamblo.push_back(1.02 * f);
+    for (const Interval& figure : {RatioOfTotals(zamblo, floor), MedianOfRatios(zamblo, floor)}) {
+        EXPECT_NEAR(figure.Value, 1.02, 1e-12);
+        EXPECT_NEAR(figure.Low, 1.02, 1e-12);
+        EXPECT_NEAR(figure.High, 1.02, 1e-12);
+    }
+    std::vector<double> heavier;
+    for (double f : floor)
+        heavier.push_back(f + 0.5);
+    const Interval above = DifferenceOfMedians(heavier, floor);
+    EXPECT_NEAR(above.Low, 0.5, 1e-12);
+    EXPECT_NEAR(above.High, 0.5, 1e-12);
+}
+
+// The floor against its copy: two programs that differ only by noise. Over many simulated
+// runs of eight rounds, with the machine's swings shared and each program's own noise apart,
+// the interval must hold 1.00 about as often as a 95 % interval does, and must not be so wide
+// that it always does.
+TEST(BenchIntervals, HoldTheTruthAboutAsOftenAsTheySay)
+{
+    std::mt19937 random(7);
+    std::lognormal_distribution<double> machine(0, 0.2), own(0, 0.04);
+    int heldByTotals = 0, heldByMedians = 0;
+    const int runs = 400;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<double> floor, copy;
+        for (int round = 0; round < 8; ++round) {
+            const double swing = machine(random);
+            floor.push_back(swing * own(random));
+            copy.push_back(swing * own(random));
+        }
+        heldByTotals += RatioOfTotals(copy, floor).Holds(1.0);
+        heldByMedians += MedianOfRatios(copy, floor).Holds(1.0);
+    }
+    for (int held : {heldByTotals, heldByMedians}) {
+        EXPECT_GE(held, runs * 90 / 100);
+        EXPECT_LE(held, runs * 995 / 1000);
+    }
+}
+
+// A late display comes in bursts: a block of samples that went wrong together is resampled
+// whole, so one bad second out of ten gives an interval from no late sample to two seconds'.
+TEST(BenchIntervals, LateSamplesCountedByTheirBlocks)
+{
+    std::vector<std::vector<double>> blocks(10, std::vector<double>(100, 0.05));
+    for (int i = 0; i < 20; ++i)
+        blocks[3][i] = 0.2;
+    const Interval late = PercentAbove(blocks, 0.116);
+    EXPECT_DOUBLE_EQ(late.Value, 2.0);
+    EXPECT_DOUBLE_EQ(late.Low, 0.0);
+    EXPECT_GE(late.High, 4.0);
+    EXPECT_DOUBLE_EQ(PercentAbove({{0.05, 0.116}, {0.1}}, 0.116).High, 0.0); // at the limit is not past it
+}
+
+TEST(BenchIntervals, QuantilesLieBetweenNeighbours)
+{
+    EXPECT_DOUBLE_EQ(Median({3, 1, 2}), 2);
+    EXPECT_DOUBLE_EQ(Median({4, 1, 3, 2}), 2.5);
+    EXPECT_DOUBLE_EQ(Quantile({10, 20, 30, 40, 50}, 0.25), 20);
+    EXPECT_DOUBLE_EQ(Quantile({10, 20}, 0.975), 19.75);
+}
+
+} // namespace
