@@ -210,12 +210,12 @@ std::vector<Program> Order(int turn)
 
 // "  zamblo to the floor 1.024 [0.995-1.051] (target at most 1.10: met)"
 void PrintAgainst(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
-                  double target, const wchar_t* emulatorsShare)
+                  double target, const wchar_t* emulatorsShare, const Interval* floors = nullptr)
 {
     wchar_t line[256];
     const std::wstring shape = std::wstring(L"  %ls ") + format + L"%ls [" + format + L" to " + format +
                                L"%ls] (target at most " + format + L"%ls: %ls)\n";
-    const std::wstring verdict = VerdictText(figure, target, format, emulatorsShare);
+    const std::wstring verdict = VerdictText(figure, target, format, emulatorsShare, floors);
     swprintf(line, 256, shape.c_str(), what, figure.Value, unit, figure.Low, figure.High, unit, target, unit,
              verdict.c_str());
     fputws(line, stdout);
@@ -400,9 +400,11 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"  %ls: %zu samples, largest difference %.3f s, median %.3f s\n", Names[which],
                 differences[which].size(), largest, Median(differences[which]));
     }
-    PrintAgainst(L"zamblo's samples later than a tenth and a clock tick (0.116 s)", PercentAbove(blocks[Zamblo], late),
-                 L"%.1f", L" %", latePercent, emulators(L"late ticks are common under the emulator"));
+    // Its target is not against the floor, but where the floor misses it as well the machine
+    // may be what does.
     const Interval floorLate = PercentAbove(blocks[Floor], late);
+    PrintAgainst(L"zamblo's samples later than a tenth and a clock tick (0.116 s)", PercentAbove(blocks[Zamblo], late),
+                 L"%.1f", L" %", latePercent, emulators(L"late ticks are common under the emulator"), &floorLate);
     wprintf(L"  the floor's, this machine's own: %.1f %% [%.1f to %.1f %%]\n", floorLate.Value, floorLate.Low,
             floorLate.High);
     wprintf(L"(%.0f s)\n", Seconds() - began);

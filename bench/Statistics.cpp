@@ -110,18 +110,19 @@ Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double lim
     });
 }
 
-Verdict Judge(const Interval& figure, double target)
+Verdict Judge(const Interval& figure, double target, const Interval* floors)
 {
     if (figure.High <= target)
         return Verdict::Met;
-    if (figure.Low > target)
+    if (figure.Low > target && (!floors || floors->High <= target))
         return Verdict::Over;
     return Verdict::CannotTell;
 }
 
-std::wstring VerdictText(const Interval& figure, double target, const wchar_t* format, const wchar_t* emulatorsShare)
+std::wstring VerdictText(const Interval& figure, double target, const wchar_t* format, const wchar_t* emulatorsShare,
+                         const Interval* floors)
 {
-    switch (Judge(figure, target)) {
+    switch (Judge(figure, target, floors)) {
     case Verdict::Met:
         return L"met";
     case Verdict::Over:
@@ -129,6 +130,8 @@ std::wstring VerdictText(const Interval& figure, double target, const wchar_t* f
     case Verdict::CannotTell:
         break;
     }
+    if (figure.Low > target)
+        return L"cannot tell: the floor, measured so, is not shown to meet it either";
     wchar_t noise[32];
     swprintf(noise, 32, format, figure.HalfWidth());
     return std::wstring(L"cannot tell: \u00B1") + noise + L", the noise of this machine";

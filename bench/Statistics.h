@@ -43,10 +43,14 @@ double ShareLeftOut(size_t rounds);
 enum class Verdict { Met, Over, CannotTell };
 
 // Met when the whole interval is at or under the target, over when the whole of it is above,
-// and otherwise the noise decides, so the bench cannot tell.
-Verdict Judge(const Interval& figure, double target);
+// and otherwise the noise decides, so the bench cannot tell. A target that is not against the
+// floor (the display's late samples) may come with the floor's own figure, measured the same
+// way: where the floor is not shown to meet the target either, the machine may be what misses
+// it, and an over is not told.
+Verdict Judge(const Interval& figure, double target, const Interval* floors = nullptr);
 
 // "met", "over" or "cannot tell: ±x, the noise of this machine", x in the figure's format
-// (printf's, for one double); under qemu an over says whose it is (emulatorsShare).
+// (printf's, for one double), or "cannot tell: the floor, measured so, is not shown to meet it
+// either"; under qemu an over says whose it is (emulatorsShare).
 std::wstring VerdictText(const Interval& figure, double target, const wchar_t* format,
-                         const wchar_t* emulatorsShare = nullptr);
+                         const wchar_t* emulatorsShare = nullptr, const Interval* floors = nullptr);

@@ -37,6 +37,22 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"WhollyOver", 1.06, 1.10, L"over"}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
+// The display's target is not against the floor: Zamblo's samples wholly over it are its
+// miss only where the floor, measured the same way, is shown to meet it.
+TEST(BenchVerdicts, AnOverOfTheMachinesOwnIsNotTold)
+{
+    Interval zamblo, floorMeets, floorMisses;
+    zamblo.Value = 5.7, zamblo.Low = 3.5, zamblo.High = 7.9;
+    floorMeets.Value = 0.2, floorMeets.Low = 0.0, floorMeets.High = 0.9;
+    floorMisses.Value = 1.0, floorMisses.Low = 0.0, floorMisses.High = 2.2;
+    EXPECT_EQ(VerdictText(zamblo, 1.0, L"%.1f", nullptr, &floorMeets), L"over");
+    EXPECT_EQ(VerdictText(zamblo, 1.0, L"%.1f", nullptr, &floorMisses),
+              L"cannot tell: the floor, measured so, is not shown to meet it either");
+    Interval met;
+    met.High = 0.4;
+    EXPECT_EQ(VerdictText(met, 1.0, L"%.1f", nullptr, &floorMisses), L"met");
+}
+
 TEST(BenchVerdicts, UnderTheEmulatorAnOverSaysWhose)
 {
     Interval figure;
