@@ -307,6 +307,10 @@ int wmain(int argc, wchar_t** argv)
                 StartStopwatch(*children[which]);
             Sleep(25);
         }
+        // Each program's process is found in Linux's list (a walk through /proc that takes a
+        // while) before its count begins, so that the four counts begin and end together.
+        for (int which = 0; which < Programs; ++which)
+            children[which]->CpuSeconds();
         Sleep(2000);
         double before[Programs];
         for (int which = 0; which < Programs; ++which)
