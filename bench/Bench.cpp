@@ -208,7 +208,18 @@ std::vector<Program> Order(int turn)
     return {row, row + 4};
 }
 
-// "  zamblo to the floor 1.024 [0.995-1.051] (target at most 1.10: met)"
+// "  medians of a round: zamblo 0.093 s, floor 0.087 s, floor's copy 0.086 s, bare window 0.027 s"
+void PrintMedians(const wchar_t* what, const std::vector<double> (&values)[Programs], const wchar_t* format)
+{
+    wprintf(L"  %ls:", what);
+    for (int which = 0; which < Programs; ++which) {
+        wprintf(L"%ls %ls ", which ? L"," : L"", Names[which]);
+        wprintf(format, Median(values[which]));
+    }
+    wprintf(L"\n");
+}
+
+// "  zamblo to the floor, of the totals 1.024 [0.995 to 1.051] (target at most 1.050: met)"
 void PrintAgainst(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
                   double target, const wchar_t* emulatorsShare, const Interval* floors = nullptr)
 {
@@ -221,7 +232,7 @@ void PrintAgainst(const wchar_t* what, const Interval& figure, const wchar_t* fo
     fputws(line, stdout);
 }
 
-// "  floor's copy to the floor 1.003 [0.981-1.022] (the bench's own noise: holds 1.00)"
+// "  floor's copy to the floor 1.003 [0.981 to 1.022] (the bench's own noise: holds 1.000)"
 void PrintNoise(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
                 double expected)
 {
@@ -336,27 +347,21 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"CPU time while counting, %d rounds of %.0f s, the four programs side by side:\n", rounds,
             countingSeconds);
     if (!ratiosOnly) {
-        wprintf(L"  medians of a round:");
-        for (int which = 0; which < Programs; ++which)
-            wprintf(L"%ls %ls %.3f s", which ? L"," : L"", Names[which], Median(cpu[which]));
-        wprintf(L"\n");
+        PrintMedians(L"medians of a round", cpu, L"%.3f s");
     }
     PrintAgainst(L"zamblo to the floor, of the totals", RatioOfTotals(cpu[Zamblo], cpu[Floor]), L"%.3f", L"", 1.05,
                  emulators(L"every timer call is an emulated round trip to the Wine server"));
     PrintNoise(L"floor's copy to the floor", RatioOfTotals(cpu[Copy], cpu[Floor]), L"%.3f", L"", 1.0);
     wprintf(L"  zamblo to the bare window %.2f\n", RatioOfTotals(cpu[Zamblo], cpu[Bare]).Value);
     wprintf(L"peak working set while counting, the same rounds:\n");
-    wprintf(L"  medians:");
-    for (int which = 0; which < Programs; ++which)
-        wprintf(L"%ls %ls %.1f MiB", which ? L"," : L"", Names[which], Median(memory[which]));
-    wprintf(L"\n");
+    PrintMedians(L"medians", memory, L"%.1f MiB");
     PrintAgainst(L"zamblo above the floor", DifferenceOfMedians(memory[Zamblo], memory[Floor]), L"%+.1f", L" MiB", 1.0,
                  emulators(L"the emulator's own memory"));
     PrintNoise(L"floor's copy above the floor", DifferenceOfMedians(memory[Copy], memory[Floor]), L"%+.1f", L" MiB",
                0.0);
     wprintf(
         L"  zamblo above the bare window %+.1f MiB; with the About window open as well, %+.1f MiB above the floor\n",
-        DifferenceOfMedians(memory[Zamblo], memory[Bare]).Value, DifferenceOfMedians(memoryAbout, memory[Floor]).Value);
+        DifferenceOfMedians(memory[Zamblo], memory[Bare]).Value, Median(memoryAbout) - Median(memory[Floor]));
     fflush(stdout);
 
     // The display against the time measured from outside since the click on Start, Zamblo's
