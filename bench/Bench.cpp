@@ -195,6 +195,12 @@ const wchar_t* const Arguments[] = {L"", L"", L"", L"--timer"};
 // painted.
 const POINT Corners[] = {{0, 0}, {512, 0}, {0, 384}, {512, 384}};
 
+// The copy's intervals are the bench's test of itself, and a run asks it four questions whose
+// answers vary, start-up and CPU in each build (memory's hardly does). A 95 % interval misses
+// the truth one time in twenty, so a sound bench would read DOES NOT HOLD in one whole run of
+// five; at 99 % each, in one run of twenty-five at most.
+const double NoiseConfidence = 0.99;
+
 // The programs in the order of one turn or round: over four, every program comes first,
 // second, third and last once, and right after each other program once (a Williams square),
 // so that neither a place in the order nor the program before favours one of them.
@@ -232,7 +238,7 @@ void PrintAgainst(const wchar_t* what, const Interval& figure, const wchar_t* fo
     fputws(line, stdout);
 }
 
-// "  floor's copy to the floor 1.003 [0.981 to 1.022] (the bench's own noise: holds 1.000)"
+// "  floor's copy to the floor 1.003 [0.972 to 1.031] (the bench's own noise, 99 %: holds 1.000)"
 void PrintNoise(const wchar_t* what, const Interval& figure, const wchar_t* format, const wchar_t* unit,
                 double expected)
 {
@@ -241,7 +247,7 @@ void PrintNoise(const wchar_t* what, const Interval& figure, const wchar_t* form
     wchar_t line[256], value[32];
     swprintf(value, 32, format, expected);
     const std::wstring shape = std::wstring(L"  %ls ") + format + L"%ls [" + format + L" to " + format +
-                               L"%ls] (the bench's own noise: %ls %ls%ls)\n";
+                               L"%ls] (the bench's own noise, 99 %%: %ls %ls%ls)\n";
     swprintf(line, 256, shape.c_str(), what, figure.Value, unit, figure.Low, figure.High, unit,
              figure.Low - printed <= expected && expected <= figure.High + printed ? L"holds" : L"DOES NOT HOLD", value,
              unit);
@@ -291,7 +297,8 @@ int wmain(int argc, wchar_t** argv)
     }
     PrintAgainst(L"zamblo to the floor, turn by turn", MedianOfRatios(startup[Zamblo], startup[Floor]), L"%.3f", L"",
                  1.10, emulators(L"qemu translates each program's code as it first runs"));
-    PrintNoise(L"floor's copy to the floor", MedianOfRatios(startup[Copy], startup[Floor]), L"%.3f", L"", 1.0);
+    PrintNoise(L"floor's copy to the floor", MedianOfRatios(startup[Copy], startup[Floor], NoiseConfidence), L"%.3f",
+               L"", 1.0);
     wprintf(L"  zamblo to the bare window %.2f\n", MedianOfRatios(startup[Zamblo], startup[Bare]).Value);
     fflush(stdout);
 
@@ -351,14 +358,14 @@ int wmain(int argc, wchar_t** argv)
     }
     PrintAgainst(L"zamblo to the floor, of the totals", RatioOfTotals(cpu[Zamblo], cpu[Floor]), L"%.3f", L"", 1.05,
                  emulators(L"every timer call is an emulated round trip to the Wine server"));
-    PrintNoise(L"floor's copy to the floor", RatioOfTotals(cpu[Copy], cpu[Floor]), L"%.3f", L"", 1.0);
+    PrintNoise(L"floor's copy to the floor", RatioOfTotals(cpu[Copy], cpu[Floor], NoiseConfidence), L"%.3f", L"", 1.0);
     wprintf(L"  zamblo to the bare window %.2f\n", RatioOfTotals(cpu[Zamblo], cpu[Bare]).Value);
     wprintf(L"peak working set while counting, the same rounds:\n");
     PrintMedians(L"medians", memory, L"%.1f MiB");
     PrintAgainst(L"zamblo above the floor", DifferenceOfMedians(memory[Zamblo], memory[Floor]), L"%+.1f", L" MiB", 1.0,
                  emulators(L"the emulator's own memory"));
-    PrintNoise(L"floor's copy above the floor", DifferenceOfMedians(memory[Copy], memory[Floor]), L"%+.1f", L" MiB",
-               0.0);
+    PrintNoise(L"floor's copy above the floor", DifferenceOfMedians(memory[Copy], memory[Floor], NoiseConfidence),
+               L"%+.1f", L" MiB", 0.0);
     wprintf(
         L"  zamblo above the bare window %+.1f MiB; with the About window open as well, %+.1f MiB above the floor\n",
         DifferenceOfMedians(memory[Zamblo], memory[Bare]).Value, Median(memoryAbout) - Median(memory[Floor]));

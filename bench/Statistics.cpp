@@ -30,8 +30,9 @@ std::vector<double> Picked(const std::vector<double>& values, const std::vector<
     return picked;
 }
 
-// The statistic of all the rounds, and its interval over resamplings of them.
-template <class Statistic> Interval Bootstrap(size_t rounds, Statistic statistic)
+// The statistic of all the rounds, and its interval over resamplings of them: 4000, or more
+// where that many would leave fewer than some fifty beyond each end of the interval.
+template <class Statistic> Interval Bootstrap(size_t rounds, double confidence, Statistic statistic)
 {
     std::vector<size_t> all(rounds);
     std::iota(all.begin(), all.end(), size_t{0});
@@ -41,17 +42,18 @@ template <class Statistic> Interval Bootstrap(size_t rounds, Statistic statistic
         figure.Low = figure.High = figure.Value;
         return figure;
     }
+    const double leftOut = ShareLeftOut(rounds, confidence);
     std::mt19937 random(20261217);
     std::uniform_int_distribution<size_t> pick(0, rounds - 1);
-    std::vector<double> resampled(4000);
+    std::vector<double> resampled(std::max<size_t>(4000, static_cast<size_t>(50 / leftOut)));
     std::vector<size_t> drawn(rounds);
     for (double& value : resampled) {
         for (size_t& round : drawn)
             round = pick(random);
         value = statistic(drawn);
     }
-    figure.Low = Quantile(resampled, ShareLeftOut(rounds));
-    figure.High = Quantile(resampled, 1 - ShareLeftOut(rounds));
+    figure.Low = Quantile(resampled, leftOut);
+    figure.High = Quantile(resampled, 1 - leftOut);
     return figure;
 }
 
@@ -61,37 +63,48 @@ double Total(const std::vector<double>& values) { return std::accumulate(values.
 // itself, over a thousandth of the unit, rather than an infinity that no interval can hold.
 double Ratio(double a, double b) { return a / std::max(b, 1e-3); }
 
+// The normal's tail beyond z.
+double Tail(double z) { return std::erfc(z / std::sqrt(2.0)) / 2; }
+
 } // namespace
 
-double ShareLeftOut(size_t rounds)
+double ShareLeftOut(size_t rounds, double confidence)
 {
-    // Student's t for 95 % and n - 1 degrees of freedom, by the Cornish-Fisher expansion from
-    // the normal's 1.96 (within 0.003 of the tables from 5 degrees on, 0.001 from 7), widened by the
-    // resampling's own shortfall, sqrt(n / (n - 1)); then the normal's tail beyond it.
-    const double z = 1.959964, n = static_cast<double>(rounds), v = n - 1;
+    // The normal's z with the share not in the interval beyond it at each end (1.96 for 95 %),
+    // by Newton's steps from 2.
+    const double outside = (1 - confidence) / 2;
+    double z = 2;
+    for (int step = 0; step < 20; ++step)
+        z += (Tail(z) - outside) / (std::exp(-z * z / 2) / 2.5066282746310002);
+    // Student's t for n - 1 degrees of freedom from it, by the Cornish-Fisher expansion (for
+    // 95 %, within 0.003 of the tables from 5 degrees on, 0.001 from 7; for 99 %, 0.001 from
+    // 15), widened by the resampling's own shortfall, sqrt(n / (n - 1)); then the normal's
+    // tail beyond it.
+    const double n = static_cast<double>(rounds), v = n - 1;
     const double t = z + (z * z * z + z) / (4 * v) + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * v * v) +
                      (3 * std::pow(z, 7) + 19 * std::pow(z, 5) + 17 * z * z * z - 15 * z) / (384 * v * v * v);
-    return std::erfc(std::sqrt(n / v) * t / std::sqrt(2.0)) / 2;
+    return Tail(std::sqrt(n / v) * t);
 }
 
-Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b)
+Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b, double confidence)
 {
     std::vector<double> ratios;
     for (size_t round = 0; round < std::min(a.size(), b.size()); ++round)
         ratios.push_back(Ratio(a[round], b[round]));
-    return Bootstrap(ratios.size(), [&](const std::vector<size_t>& rounds) { return Median(Picked(ratios, rounds)); });
+    return Bootstrap(ratios.size(), confidence,
+                     [&](const std::vector<size_t>& rounds) { return Median(Picked(ratios, rounds)); });
 }
 
-Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b)
+Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b, double confidence)
 {
-    return Bootstrap(std::min(a.size(), b.size()), [&](const std::vector<size_t>& rounds) {
+    return Bootstrap(std::min(a.size(), b.size()), confidence, [&](const std::vector<size_t>& rounds) {
         return Ratio(Total(Picked(a, rounds)), Total(Picked(b, rounds)));
     });
 }
 
-Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b)
+Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b, double confidence)
 {
-    return Bootstrap(std::min(a.size(), b.size()), [&](const std::vector<size_t>& rounds) {
+    return Bootstrap(std::min(a.size(), b.size()), confidence, [&](const std::vector<size_t>& rounds) {
         return Median(Picked(a, rounds)) - Median(Picked(b, rounds));
     });
 }
@@ -104,7 +117,7 @@ Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double lim
             static_cast<double>(std::count_if(block.begin(), block.end(), [&](double v) { return v > limit; })));
         counted.push_back(static_cast<double>(block.size()));
     }
-    return Bootstrap(blocks.size(), [&](const std::vector<size_t>& rounds) {
+    return Bootstrap(blocks.size(), 0.95, [&](const std::vector<size_t>& rounds) {
         const double samples = Total(Picked(counted, rounds));
         return samples > 0 ? 100 * Total(Picked(above, rounds)) / samples : 0.0;
     });

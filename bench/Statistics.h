@@ -9,7 +9,7 @@
 double Quantile(std::vector<double> values, double q);
 double Median(const std::vector<double>& values);
 
-// A figure and its 95 % interval.
+// A figure and its interval.
 struct Interval {
     double Value = 0;
     double Low = 0;
@@ -21,24 +21,24 @@ struct Interval {
 // Each figure compares two programs round by round: the rounds of the two with the same index
 // were measured together (in the same turn, or side by side), so they are resampled together,
 // and a slow minute of the machine, which falls on both, cancels in the figure. The interval
-// comes from 4000 resamplings of the rounds, with replacement, the same from run to run. A
-// resampling of a few rounds varies less than new rounds would, so the share left out at each
-// end is not 2.5 % but what Student's t for that many rounds asks (Hesterberg's expanded
-// percentile interval): 0.6 % for 8 rounds, 1.9 % for 32.
+// (95 % unless asked for more) comes from resamplings of the rounds, with replacement, the same
+// from run to run. A resampling of a few rounds varies less than new rounds would, so the share
+// left out at each end is not 2.5 % but what Student's t for that many rounds asks (Hesterberg's
+// expanded percentile interval): 0.6 % for 8 rounds, 1.9 % for 32.
 //
 // The median of the rounds' own ratios, for start-up: each turn's machine cancels in its ratio
 // however much it differs from the next turn's, and a start that a stray burst of the machine's
 // work made slow counts once, as any other.
-Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b);
+Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
 // The ratio of the totals, for CPU time, which adds up.
-Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b);
-Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b);
+Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
+Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
 // The share of all the samples that lie above the limit, in per cent; the blocks, each a
 // stretch of samples taken close together (whose errors go together), are what is resampled.
 Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double limit);
 
 // The share of the resampled figures left out at each end of the interval for this many rounds.
-double ShareLeftOut(size_t rounds);
+double ShareLeftOut(size_t rounds, double confidence = 0.95);
 
 enum class Verdict { Met, Over, CannotTell };
 

@@ -126,6 +126,42 @@ TEST(BenchIntervals, LateSamplesCountedByTheirBlocks)
     EXPECT_DOUBLE_EQ(PercentAbove({{0.05, 0.116}, {0.1}}, 0.116).High, 0.0); // at the limit is not past it
 }
 
+// The share left out at each end is the normal's tail beyond Student's t, from the tables to
+// three places, widened by sqrt(n / (n - 1)): for the rounds the bench takes, at 95 % for its
+// figures and 99 % for its test of itself.
+TEST(BenchIntervals, LeaveOutWhatStudentsTAsks)
+{
+    struct {
+        size_t rounds;
+        double confidence, t;
+    } const tables[] = {{8, 0.95, 2.365}, {16, 0.95, 2.131}, {32, 0.95, 2.040}, {16, 0.99, 2.947}, {32, 0.99, 2.744}};
+    for (const auto& c : tables) {
+        const double n = static_cast<double>(c.rounds), widened = std::sqrt(n / (n - 1));
+        auto tail = [](double z) { return std::erfc(z / std::sqrt(2.0)) / 2; };
+        EXPECT_GT(ShareLeftOut(c.rounds, c.confidence), tail(widened * (c.t + 0.002)))
+            << c.rounds << " " << c.confidence;
+        EXPECT_LT(ShareLeftOut(c.rounds, c.confidence), tail(widened * (c.t - 0.002)))
+            << c.rounds << " " << c.confidence;
+    }
+}
+
+// Asked for more confidence, the same rounds give a wider interval around the same figure.
+TEST(BenchIntervals, MoreConfidenceWider)
+{
+    std::mt19937 random(11);
+    std::lognormal_distribution<double> noise(0, 0.05);
+    std::vector<double> floor, copy;
+    for (int round = 0; round < 16; ++round) {
+        floor.push_back(0.09 * noise(random));
+        copy.push_back(0.09 * noise(random));
+    }
+    const Interval usual = RatioOfTotals(copy, floor), wider = RatioOfTotals(copy, floor, 0.99);
+    EXPECT_DOUBLE_EQ(wider.Value, usual.Value);
+    EXPECT_LT(wider.Low, usual.Low);
+    EXPECT_GT(wider.High, usual.High);
+    EXPECT_GT(wider.HalfWidth(), 1.2 * usual.HalfWidth());
+}
+
 TEST(BenchIntervals, QuantilesLieBetweenNeighbours)
 {
     EXPECT_DOUBLE_EQ(Median({3, 1, 2}), 2);
