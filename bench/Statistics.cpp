@@ -31,7 +31,8 @@ std::vector<double> Picked(const std::vector<double>& values, const std::vector<
 }
 
 // The statistic of all the rounds, and its interval over resamplings of them: 4000, or more
-// where that many would leave fewer than some fifty beyond each end of the interval.
+// where that many would leave fewer than some fifty beyond each end of the interval, up to
+// 100000 (the fewest rounds at 99 % would ask for billions: their ends are the extremes).
 template <class Statistic> Interval Bootstrap(size_t rounds, double confidence, Statistic statistic)
 {
     std::vector<size_t> all(rounds);
@@ -45,7 +46,7 @@ template <class Statistic> Interval Bootstrap(size_t rounds, double confidence, 
     const double leftOut = ShareLeftOut(rounds, confidence);
     std::mt19937 random(20261217);
     std::uniform_int_distribution<size_t> pick(0, rounds - 1);
-    std::vector<double> resampled(std::max<size_t>(4000, static_cast<size_t>(50 / leftOut)));
+    std::vector<double> resampled(static_cast<size_t>(std::clamp(50 / leftOut, 4000.0, 100000.0)));
     std::vector<size_t> drawn(rounds);
     for (double& value : resampled) {
         for (size_t& round : drawn)

@@ -162,6 +162,16 @@ TEST(BenchIntervals, MoreConfidenceWider)
     EXPECT_GT(wider.HalfWidth(), 1.2 * usual.HalfWidth());
 }
 
+// The fewest rounds the bench takes, at 99 %: Student's t leaves out next to nothing, and the
+// interval reaches to the extremes of the rounds' own ratios, no further.
+TEST(BenchIntervals, FewestRoundsReachTheirExtremes)
+{
+    const std::vector<double> floor = {0.090, 0.085, 0.095, 0.088}, copy = {0.093, 0.083, 0.091, 0.090};
+    const Interval noise = RatioOfTotals(copy, floor, 0.99);
+    EXPECT_NEAR(noise.Low, 0.091 / 0.095, 1e-12);
+    EXPECT_NEAR(noise.High, 0.093 / 0.090, 1e-12);
+}
+
 TEST(BenchIntervals, QuantilesLieBetweenNeighbours)
 {
     EXPECT_DOUBLE_EQ(Median({3, 1, 2}), 2);
