@@ -70,7 +70,10 @@ void TApplication::DispatchOne(MSG& message)
                 if (handled)
                     return;
             }
-            if (IsDialogMessageW(root, &message))
+            // The dialog manager acts on keys alone (Tab, arrows, Enter, Esc, mnemonics); every
+            // message it is given first passes the thread's key filter above, a hook call and,
+            // under Wine, three round trips to its server: ten a second of those while counting.
+            if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && IsDialogMessageW(root, &message))
                 return;
         }
     }

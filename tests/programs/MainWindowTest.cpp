@@ -16,6 +16,35 @@ namespace {
 
 using MainWindowTest = WindowTest;
 
+int DialogBoxFilterCalls = 0;
+LRESULT CALLBACK CountDialogBoxFilterCalls(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == MSGF_DIALOGBOX)
+        ++DialogBoxFilterCalls;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Keys pass the dialog manager, and with it the thread's key filter; a tick, or any message
+// that is not a key, goes straight to its window: a hook call, ten a second while counting,
+// that has nothing to do with it.
+TEST_F(MainWindowTest, OnlyKeysPassTheKeyFilter)
+{
+    UniqueHook counter(SetWindowsHookExW(WH_MSGFILTER, CountDialogBoxFilterCalls, nullptr, GetCurrentThreadId()));
+    ASSERT_TRUE(counter);
+    struct {
+        UINT message;
+        int calls;
+    } const cases[] = {{WM_TIMER, 0}, {WM_NULL, 0}, {WM_LBUTTONUP, 0}, {WM_KEYUP, 1}};
+    for (const auto& c : cases) {
+        DialogBoxFilterCalls = 0;
+        // A timer id that is none of the program's, and the Shift key, which does nothing alone.
+        const bool key = c.message == WM_KEYUP;
+        PostMessageW(Form1->BitBtn1, c.message, key ? VK_SHIFT : 999, key ? 0xC0000001 : 0);
+        Application.ProcessMessages();
+        EXPECT_EQ(DialogBoxFilterCalls, c.calls) << std::hex << c.message;
+    }
+}
+
 TEST_F(MainWindowTest, StartsIdleWithZeroDisplay)
 {
     EXPECT_EQ(WindowText(*Form1), L"Замбло");
