@@ -16,6 +16,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,7 +248,8 @@ void PrintNoise(const wchar_t* what, const Interval& figure, const wchar_t* form
     wchar_t line[256], value[32];
     swprintf(value, 32, format, expected);
     const std::wstring shape = std::wstring(L"  %ls ") + format + L"%ls [" + format + L" to " + format +
-                               L"%ls] (the bench's own noise, 99 %%: %ls %ls%ls)\n";
+                               L"%ls] (the bench's own noise, " + std::to_wstring(std::lround(NoiseConfidence * 100)) +
+                               L" %%: %ls %ls%ls)\n";
     swprintf(line, 256, shape.c_str(), what, figure.Value, unit, figure.Low, figure.High, unit,
              figure.Low - printed <= expected && expected <= figure.High + printed ? L"holds" : L"DOES NOT HOLD", value,
              unit);

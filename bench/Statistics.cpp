@@ -118,7 +118,7 @@ Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double lim
             static_cast<double>(std::count_if(block.begin(), block.end(), [&](double v) { return v > limit; })));
         counted.push_back(static_cast<double>(block.size()));
     }
-    return Bootstrap(blocks.size(), 0.95, [&](const std::vector<size_t>& rounds) {
+    return Bootstrap(blocks.size(), UsualConfidence, [&](const std::vector<size_t>& rounds) {
         const double samples = Total(Picked(counted, rounds));
         return samples > 0 ? 100 * Total(Picked(above, rounds)) / samples : 0.0;
     });

@@ -9,6 +9,9 @@
 double Quantile(std::vector<double> values, double q);
 double Median(const std::vector<double>& values);
 
+// How sure an interval is unless asked for more: the share of runs in which it holds the truth.
+constexpr double UsualConfidence = 0.95;
+
 // A figure and its interval.
 struct Interval {
     double Value = 0;
@@ -29,16 +32,18 @@ struct Interval {
 // The median of the rounds' own ratios, for start-up: each turn's machine cancels in its ratio
 // however much it differs from the next turn's, and a start that a stray burst of the machine's
 // work made slow counts once, as any other.
-Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
+Interval MedianOfRatios(const std::vector<double>& a, const std::vector<double>& b,
+                        double confidence = UsualConfidence);
 // The ratio of the totals, for CPU time, which adds up.
-Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
-Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b, double confidence = 0.95);
+Interval RatioOfTotals(const std::vector<double>& a, const std::vector<double>& b, double confidence = UsualConfidence);
+Interval DifferenceOfMedians(const std::vector<double>& a, const std::vector<double>& b,
+                             double confidence = UsualConfidence);
 // The share of all the samples that lie above the limit, in per cent; the blocks, each a
 // stretch of samples taken close together (whose errors go together), are what is resampled.
 Interval PercentAbove(const std::vector<std::vector<double>>& blocks, double limit);
 
 // The share of the resampled figures left out at each end of the interval for this many rounds.
-double ShareLeftOut(size_t rounds, double confidence = 0.95);
+double ShareLeftOut(size_t rounds, double confidence = UsualConfidence);
 
 enum class Verdict { Met, Over, CannotTell };
 
