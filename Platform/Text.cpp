@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -52,12 +53,25 @@ std::wstring IntToStr(long long value)
 {
     wchar_t digits[24];
     wchar_t* first = std::end(digits);
-    unsigned long long magnitude =
+    const unsigned long long magnitude =
         value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    do {
-        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    // Divided by ten in 16-bit steps of 32-bit arithmetic: i686 has no 64-bit division, and the
+    // compiler's routine for it would come along for this alone.
+    std::uint32_t parts[4] = {
+        static_cast<std::uint32_t>(magnitude >> 48), static_cast<std::uint32_t>(magnitude >> 32) & 0xFFFF,
+        static_cast<std::uint32_t>(magnitude >> 16) & 0xFFFF, static_cast<std::uint32_t>(magnitude) & 0xFFFF};
+    bool more = true;
+    while (more) {
+        std::uint32_t remainder = 0;
+        more = false;
+        for (std::uint32_t& part : parts) {
+            const std::uint32_t dividend = remainder << 16 | part;
+            part = dividend / 10;
+            remainder = dividend % 10;
+            more = more || part;
+        }
+        *--first = static_cast<wchar_t>(L'0' + remainder);
+    }
     if (value < 0)
         *--first = L'-';
     return std::wstring(first, std::end(digits));

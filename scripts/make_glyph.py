@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the OK button's glyph, a green check mark, as a 16 x 16 pixel, 32 bits per pixel .ico
-with a transparent background.
+with a transparent background, stored compressed as PNG as the program's icon is.
 
 Usage: make_glyph.py OUTPUT.ico
 Computed point by point like the program's icon (make_icon.py writes the file).
@@ -8,7 +8,7 @@ Computed point by point like the program's icon (make_icon.py writes the file).
 import math
 import sys
 
-from make_icon import ico, render
+from make_icon import png_ico, render
 
 SIZE = 16
 GREEN = (0, 140, 0)
@@ -38,4 +38,4 @@ def sample(x, y):
 
 if __name__ == "__main__":
     with open(sys.argv[1], "wb") as out:
-        out.write(ico(render(sample, SIZE, SIZE)))
+        out.write(png_ico(render(sample, SIZE, SIZE)))

@@ -74,27 +74,6 @@ def render(sample=sample, width=W, height=H):
     return rows
 
 
-def ico(rows):
-    """A .ico file with the one 32-bit image, its transparency also as a mask."""
-    H, W = len(rows), len(rows[0])
-    xor = b"".join(
-        bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row
-    )
-    mask_stride = ((W + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    header = struct.pack("<IiiHHIIiiII", 40, W, H * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + xor + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", W, H, 0, 0, 1, 32, len(image), 6 + 16)
-    return directory + entry + image
-
-
 def png_ico(rows):
     """A .ico file with the one 32-bit image stored as a PNG file (RGBA, 8 bits a channel)."""
     H, W = len(rows), len(rows[0])
