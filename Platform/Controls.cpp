@@ -153,8 +153,13 @@ void TControl::SubclassIfNeeded()
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR self)
 {
+    auto* control = reinterpret_cast<TControl*>(self);
+    // A second click within the double-click time comes as a double-click; a label or a link
+    // that clicks takes it for the click it is, as a push button does.
+    if (message == WM_LBUTTONDBLCLK && (control->FTabStopLabel || control->IsLink()))
+        message = WM_LBUTTONDOWN;
     try {
-        if (const LRESULT result = reinterpret_cast<TControl*>(self)->HandleMessage(message, wParam, lParam))
+        if (const LRESULT result = control->HandleMessage(message, wParam, lParam))
             return result;
     } catch (...) {
         if (ApplicationHandleException)

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "Errors.h"
+#include "Graphics.h"
 #include "Text.h"
 #include "Ticker.h"
 
@@ -44,11 +45,12 @@ void TForm::PrepareFirstShowing()
     POINT stored{0, 0};
     ClientToScreen(FHandle, &stored);
     SetWindowPos(FHandle, nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (auto icon = static_cast<HICON>(
-            LoadImageW(Application.Instance(), L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
-        SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    // The program's icon keeps its shape in the title bar, the taskbar and Alt+Tab: each slot
+    // is square, the image is not.
+    FBigIcon = FittedIcon(Application.Instance(), L"MAINICON", GetSystemMetrics(SM_CYICON));
+    FSmallIcon = FittedIcon(Application.Instance(), L"MAINICON", GetSystemMetrics(SM_CYSMICON));
+    SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon.get()));
+    SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon.get()));
 }
 
 INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -202,6 +204,10 @@ void TForm::Show()
         PrepareFirstShowing();
     FormShow(this);
     FShownBefore = true;
+    // Focus rectangles and access keys shown if it was opened from the keyboard, hidden until
+    // a key is pressed if by the mouse: decided anew at every showing, as the dialog manager
+    // decides it for a dialog when it is made.
+    SendMessageW(FHandle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
     ShowWindow(FHandle, SW_SHOW);
     SetForegroundWindow(FHandle);
     HWND first = FirstFocus();
@@ -248,8 +254,15 @@ int TForm::ShowModal()
                 SetActiveWindow(owner);
             form.Hide();
             SetWindowLongPtrW(form.FHandle, GWLP_HWNDPARENT, 0);
+            form.SetFormStyle(form.FFormStyle); // its own band again, now its owner has let it go
         }
     } restore{*this, owner, disableOwner};
+
+    // An owned window is kept topmost while its owner is; the system makes it so when the
+    // owner changes band, not when a window becomes owned.
+    const bool ownerOnTop = owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(FHandle, ownerOnTop || FFormStyle == fsSystemStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     Show();
     while (FModalResult == mrNone) {

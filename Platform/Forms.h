@@ -69,6 +69,8 @@ private:
     void Close();
 
     std::wstring FResourceName;
+    // Released after the window, which shows them until it goes.
+    UniqueIcon FBigIcon, FSmallIcon;
     TControl* FActiveControl = nullptr;
     TFormStyle FFormStyle = fsNormal;
     TModalResult FModalResult = mrNone;

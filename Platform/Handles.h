@@ -40,3 +40,14 @@ struct HookRemover {
     }
 };
 using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookRemover>;
+
+using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
+
+struct IconDestroyer {
+    void operator()(HICON h) const
+    {
+        if (h)
+            DestroyIcon(h);
+    }
+};
+using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;

@@ -5,10 +5,10 @@
 set(ZAMBLO_LABELS
     "log=^(LogTest|Endings/|Waits/|Holds/|Faults/|Locales/|LogUnderLoad|StagedFault|Staged/|StagedFlush|StagedFileSystems|EndToEnd\\.(StartAndStop|AFailingLogWrite))"
     "display=^(ElapsedTimes/|CounterFields|Hours/|Timers/|StopwatchWrap|GeometryTest|IntToStr|MainWindowTest\\.(StartsIdle|ShowsTheStopwatch|StartAndStopSwap|Ticks|StopFreezes|Resizing|TheTimeIsFitted|OnlyAChangeOfWidth|AControlsFont|DisplayOpens)|AboutTest\\.TheStopwatchCountsOn)"
-    "keys=^(Keys/|Links/|MainWindowTest\\.(Space|Holding|OnlyKeys)|AboutTest\\.(F1|Tab))"
-    "about=^(AboutTest|Closers/|Failures/|Links/|Keys/|CarouselTest|RealCarouselTest|CarouselLongRun|Maxims|VersionInfo|Blocks/|Modules/|NoVersionRecord|EndToEnd\\.TheAboutWindow)"
+    "keys=^(Keys/|Links/|MainWindowTest\\.(Space|Holding|OnlyKeys)|AboutTest\\.(F1|Tab|EachOpening))"
+    "about=^(AboutTest|Clicks/|Closers/|Failures/|Links/|Keys/|CarouselTest|RealCarouselTest|CarouselLongRun|Maxims|VersionInfo|Blocks/|Modules/|NoVersionRecord|EndToEnd\\.TheAboutWindow)"
     "accessibility=^(AccessibilityTest|EndToEnd\\.AScreenReader|Schemes/|MainWindowTest\\.(AColourScheme|QuestionMark))"
-    "windows=^(ExecutableTest|TestPrograms|Names/|OnDemandLibrary|Forms\\.|HandlerErrorTest|SystemErrorText|UndefinedBehaviour|MainWindowTest\\.StayOnTop|AboutTest\\.OpensAbove)"
+    "windows=^(ExecutableTest|TestPrograms|Names/|OnDemandLibrary|Forms\\.|HandlerErrorTest|SystemErrorText|UndefinedBehaviour|MainWindowTest\\.(StayOnTop|ItsIcons)|AboutTest\\.(OpensAbove|IsTopmost))"
     "release=^(ReleaseArchive|Signing|ProductSize)"
     "kit=^TestKit\\."
     "lint=^(Workflow|ShellScripts|Sources|TestLabels)\\."

@@ -38,6 +38,52 @@ LRESULT CALLBACK AnswerCuesHidden(HWND control, UINT message, WPARAM wParam, LPA
     return DefSubclassProc(control, message, wParam, lParam);
 }
 
+// The messages a window is sent or posted while the recorder is on it, before the program's
+// own handling sees them.
+class MessageRecorder {
+public:
+    explicit MessageRecorder(HWND window) : FWindow(window)
+    {
+        SetWindowSubclass(window, Record, 7, reinterpret_cast<DWORD_PTR>(this));
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    ~MessageRecorder() { RemoveWindowSubclass(FWindow, Record, 7); }
+    int Count(UINT message) const
+    {
+        return static_cast<int>(
+            std::count_if(Seen.begin(), Seen.end(), [&](const MSG& m) { return m.message == message; }));
+    }
+    int Count(UINT message, WPARAM wParam) const
+    {
+        return static_cast<int>(std::count_if(
+            Seen.begin(), Seen.end(), [&](const MSG& m) { return m.message == message && m.wParam == wParam; }));
+    }
+    std::vector<MSG> Seen;
+
+private:
+    static LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+    {
+        reinterpret_cast<MessageRecorder*>(self)->Seen.push_back({window, message, wParam, lParam, 0, {}});
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    HWND FWindow;
+};
+
+// The About window closed with OK as soon as it shows, from whatever loop runs then (a thread
+// timer of 10 ms, the program's loops dispatch it): how many times it opened, and the keyboard
+// cues it showed each time (WM_QUERYUISTATE).
+int Openings = 0;
+std::vector<LRESULT> CuesAtOpening;
+void CALLBACK CloseAboutOnceOpen(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!AboutForm || !AboutForm->Modal() || !AboutForm->Visible() || AboutForm->ModalResult() != mrNone)
+        return;
+    ++Openings;
+    CuesAtOpening.push_back(SendMessageW(*AboutForm, WM_QUERYUISTATE, 0, 0));
+    SendMessageW(AboutForm->BitBtn1, BM_CLICK, 0, 0);
+}
+
 // While set, every allocation of the program sets the thread's last error as it succeeds, as
 // some functions of the system do: an error must be told by the code read right after the call
 // that failed, not by one read after other work.
@@ -210,6 +256,159 @@ TEST_F(AboutTest, OpensAboveAMainWindowKeptOnTop)
     EXPECT_TRUE(above) << "the About window opened behind the main window";
     EXPECT_TRUE(IsTopmost(*Form1));
     EXPECT_TRUE(Form1->OnTopAction.Checked());
+}
+
+// The About window is topmost exactly while the main window is: an owned window follows its
+// owner's band, and one left topmost once «Поверх окон» is cleared floats above every other
+// program's windows. Read at each step of a person's way, the hidden window too.
+TEST_F(AboutTest, IsTopmostExactlyWhileTheMainWindowIs)
+{
+    enum Opened { NotOpened, OpenedOnTop, OpenedNotOnTop };
+    Opened opened = NotOpened;
+    auto openAndClose = [&] {
+        WhileAboutIsOpen({[&] {
+            opened = IsTopmost(*AboutForm) ? OpenedOnTop : OpenedNotOnTop;
+            Ok();
+        }});
+    };
+    auto tick = [&] { Click(Form1->CheckBox1); };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool mainOnTop;
+        Opened about;
+    } steps[] = {
+        {"ticked", tick, true, NotOpened},
+        {"opened and closed", openAndClose, true, OpenedOnTop},
+        {"cleared", tick, false, NotOpened},
+        {"opened and closed again", openAndClose, false, OpenedNotOnTop},
+    };
+    for (const auto& step : steps) {
+        opened = NotOpened;
+        step.act();
+        EXPECT_EQ(IsTopmost(*Form1), step.mainOnTop) << step.name << ": the main window";
+        EXPECT_EQ(opened, step.about) << step.name << ": the About window while open";
+        EXPECT_FALSE(IsTopmost(*AboutForm)) << step.name << ": the About window once hidden";
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A second click on «?» within the double-click time of the first, with the About window closed
+// between, opens it again: the system makes the second click a double-click, which the label
+// takes for the click it is, as a push button does. Real clicks, stamped half the double-click
+// time apart.
+TEST_F(AboutTest, ASecondClickOnHelpWithinTheDoubleClickTimeOpensItAgain)
+{
+    HWND help = Form1->Label2;
+    POINT at{3, 5};
+    ClientToScreen(help, &at);
+    SetForegroundWindow(*Form1);
+    ASSERT_EQ(WindowFromPoint(at), help) << "«?» is not in sight where it is clicked";
+    const MessageRecorder label(help);
+    Openings = 0;
+    const UINT_PTR closer = SetTimer(nullptr, 0, 10, CloseAboutOnceOpen);
+    const DWORD first = GetTickCount();
+    MouseClick(help, first);
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return Openings == 1 && !AboutForm->Visible(); }))
+        << "the first click opened nothing";
+    MouseClick(help, first + GetDoubleClickTime() / 2);
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return Openings == 2 && !AboutForm->Visible(); }))
+        << "the second click, " << GetDoubleClickTime() / 2 << " ms after the first, opened nothing";
+    // The rest of the input, and a moment more: nothing opens it a third time.
+    ProcessMessagesUntil([] { return false; }, 300);
+    KillTimer(nullptr, closer);
+    EXPECT_EQ(Openings, 2);
+    EXPECT_EQ(label.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(label.Count(WM_LBUTTONDBLCLK), 1) << "the system did not make a double-click of the second click";
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Two real clicks inside the double-click time on any control of the About window that clicks
+// are two clicks: a link opens twice, «>» draws twice. (A link of Wine's does not ask for
+// double-clicks, so there its second click is a click anyway; Windows' may.)
+struct DoubleClicked {
+    const char* name;
+    TControl& (*control)();
+};
+
+class DoubleClickTest : public AboutTest, public ::testing::WithParamInterface<DoubleClicked> {};
+
+TEST_P(DoubleClickTest, IsTwoClicks)
+{
+    int opened = 0;
+    Hooks::ShellExecuteEx = [&](SHELLEXECUTEINFOW&) {
+        ++opened;
+        return TRUE;
+    };
+    std::size_t drawn = 0;
+    WhileAboutIsOpen({[&] {
+        HWND control = GetParam().control();
+        POINT at{3, 5};
+        ClientToScreen(control, &at);
+        EXPECT_EQ(WindowFromPoint(at), control) << "not in sight where it is clicked";
+        const std::size_t before = History.size();
+        const DWORD first = GetTickCount();
+        MouseClick(control, first);
+        MouseClick(control, first + GetDoubleClickTime() / 2);
+        ProcessMessagesUntil([&] { return opened + (History.size() - before) >= 2; });
+        ProcessMessagesUntil([] { return false; }, 300); // and nothing more
+        drawn = History.size() - before;
+        Ok();
+    }});
+    EXPECT_EQ(opened + drawn, 2u) << opened << " opened, " << drawn << " drawn";
+    EXPECT_TRUE(Errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, DoubleClickTest,
+                         ::testing::Values(DoubleClicked{"FirstLink", []() -> TControl& { return AboutForm->Label3; }},
+                                           DoubleClicked{"SecondLink", []() -> TControl& { return AboutForm->Label5; }},
+                                           DoubleClicked{"Next", []() -> TControl& { return AboutForm->NextBtn; }}),
+                         [](const ::testing::TestParamInfo<DoubleClicked>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Focus rectangles and access keys are decided at each opening of the About window, from how it
+// was opened, as for a dialog made anew: shown after a key (F1), hidden after a click until a key
+// is pressed (unless the person asked to see them always). In both orders, so that neither
+// opening's state outlives it. The program asks the system to decide from the last input
+// (WM_CHANGEUISTATE, UIS_INITIALIZE); Windows keeps the state it decides, Wine keeps none (it
+// shows the cues always), so there the request alone is read.
+TEST_F(AboutTest, EachOpeningDecidesItsKeyboardCuesFromHowItWasOpened)
+{
+    MessageRecorder about(*AboutForm);
+    BOOL alwaysShown = FALSE;
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
+    const LRESULT hidden = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    const WPARAM DecideFromTheLastInput = MAKEWPARAM(UIS_INITIALIZE, 0);
+    const UINT_PTR closer = SetTimer(nullptr, 0, 10, CloseAboutOnceOpen);
+    DWORD clickTime = GetTickCount();
+    auto open = [&](bool byKey) {
+        SetForegroundWindow(*Form1);
+        if (byKey) {
+            SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->BitBtn1.Handle()), TRUE);
+            KeyPress(VK_F1);
+        } else {
+            clickTime += 2 * GetDoubleClickTime(); // a click of its own, never a double-click
+            MouseClick(Form1->Label2, clickTime);
+        }
+    };
+    for (const bool keyFirst : {true, false}) {
+        for (const bool byKey : {keyFirst, !keyFirst}) {
+            const char* how = byKey ? "opened by F1" : "opened by a click";
+            Openings = 0;
+            CuesAtOpening.clear();
+            about.Seen.clear();
+            open(byKey);
+            ASSERT_TRUE(ProcessMessagesUntil([&] { return Openings == 1 && !AboutForm->Visible(); })) << how;
+            EXPECT_EQ(about.Count(WM_CHANGEUISTATE, DecideFromTheLastInput), 1)
+                << how << ": the keyboard cues were not decided anew";
+            if (!UnderWine()) {
+                EXPECT_EQ(CuesAtOpening.at(0) & hidden, byKey || alwaysShown ? 0 : hidden) << how;
+            }
+        }
+    }
+    KillTimer(nullptr, closer);
+    EXPECT_TRUE(Errors.empty());
 }
 
 // What the shell was asked to open, and how.

@@ -313,6 +313,89 @@ TEST_F(MainWindowTest, StayOnTopFlipsOncePerClick)
     }
 }
 
+// Two real clicks within the double-click time are two clicks, each flipping the state once.
+TEST_F(MainWindowTest, StayOnTopFlipsOnEachOfTwoQuickClicks)
+{
+    POINT at{3, 5};
+    ClientToScreen(Form1->CheckBox1, &at);
+    SetForegroundWindow(*Form1);
+    ASSERT_EQ(WindowFromPoint(at), Form1->CheckBox1.Handle()) << "the check box is not in sight where it is clicked";
+    int flips = 0;
+    Form1->OnTopAction.OnExecute = [&](TObject* sender) {
+        ++flips;
+        Form1->OnTopActionExecute(sender);
+    };
+    const DWORD first = GetTickCount();
+    MouseClick(Form1->CheckBox1, first);
+    MouseClick(Form1->CheckBox1, first + GetDoubleClickTime() / 2);
+    EXPECT_TRUE(ProcessMessagesUntil([&] { return flips == 2; })) << flips << " flips";
+    ProcessMessagesUntil([] { return false; }, 300); // and nothing more
+    EXPECT_EQ(flips, 2);
+    EXPECT_FALSE(Form1->OnTopAction.Checked());
+    EXPECT_FALSE(IsTopmost(*Form1));
+}
+
+// The window's large and small icons are square, as the system's slots for them are, and the
+// stopwatch in each keeps its shape: the 50 by 64 image as tall as the slot, as wide as its
+// shape makes it, in the middle. Measured by what is at least half opaque (smoothed edges are
+// less), in the image as the executable holds it and in each icon, within a pixel.
+TEST_F(MainWindowTest, ItsIconsKeepTheStopwatchsShape)
+{
+    struct Box {
+        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0; // right and bottom exclusive
+    };
+    auto opaque = [](HICON icon) {
+        ICONINFO parts{};
+        Box box;
+        if (!GetIconInfo(icon, &parts))
+            return box;
+        BITMAP bitmap{};
+        GetObjectW(parts.hbmColor, sizeof bitmap, &bitmap);
+        box.width = bitmap.bmWidth, box.height = bitmap.bmHeight;
+        std::vector<DWORD> pixels(static_cast<size_t>(box.width) * box.height);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, box.width, -box.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        HDC dc = GetDC(nullptr);
+        GetDIBits(dc, parts.hbmColor, 0, static_cast<UINT>(box.height), pixels.data(), &info, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(parts.hbmColor);
+        DeleteObject(parts.hbmMask);
+        box.left = box.width, box.top = box.height;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                if (pixels[static_cast<size_t>(y) * box.width + x] >> 24 >= 128) {
+                    box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
+                    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box;
+    };
+    const UniqueIcon image(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 0, 0, 0)));
+    const Box source = opaque(image.get());
+    ASSERT_EQ(source.width, 50);
+    ASSERT_EQ(source.height, 64);
+    const struct {
+        const char* name;
+        WPARAM kind;
+        int size;
+    } slots[] = {{"large", ICON_BIG, GetSystemMetrics(SM_CYICON)},
+                 {"small", ICON_SMALL, GetSystemMetrics(SM_CYSMICON)}};
+    for (const auto& slot : slots) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(*Form1, WM_GETICON, slot.kind, 0));
+        ASSERT_NE(icon, nullptr) << slot.name;
+        const Box box = opaque(icon);
+        EXPECT_EQ(box.width, slot.size) << slot.name << ": as wide as the slot";
+        EXPECT_EQ(box.height, slot.size) << slot.name << ": as high as the slot";
+        // The image as tall as the slot: each of its parts at the slot's scale, the width by the
+        // image's shape.
+        const double scale = double(slot.size) / source.height;
+        const double imageWidth = source.width * scale, imageLeft = (slot.size - imageWidth) / 2;
+        EXPECT_NEAR(box.bottom - box.top, (source.bottom - source.top) * scale, 1.0) << slot.name << ": height";
+        EXPECT_NEAR(box.right - box.left, (source.right - source.left) * scale, 1.0) << slot.name << ": width";
+        EXPECT_NEAR(box.left, imageLeft + source.left * scale, 1.0) << slot.name << ": left edge";
+        EXPECT_NEAR(box.top, source.top * scale, 1.0) << slot.name << ": top edge";
+    }
+}
+
 TEST_F(MainWindowTest, ResizingWidensOnlyTheDisplay)
 {
     auto bounds = [](HWND control) {

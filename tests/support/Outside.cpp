@@ -72,6 +72,36 @@ void PostClick(HWND control, int x, int y)
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+void MouseClick(HWND control, DWORD time, int x, int y)
+{
+    POINT at{x, y};
+    ClientToScreen(control, &at);
+    // Absolute positions are in 65536ths of the screen: the first that falls on the pixel.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3]{};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dx = (at.x * 65536 + width - 1) / width;
+        inputs[i].mi.dy = (at.y * 65536 + height - 1) / height;
+        inputs[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
+        inputs[i].mi.time = time;
+    }
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+void KeyPress(WORD key)
+{
+    INPUT inputs[2]{};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
 ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
 {
     std::wstring command = L"\"" + exe + L"\" " + arguments;

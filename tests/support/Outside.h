@@ -50,6 +50,14 @@ TPicture PictureOf(HWND window);
 // window and so would not return to a sender.
 void PostClick(HWND control, int x = 3, int y = 5);
 
+// Real input, as the mouse and the keyboard give it (SendInput): the system makes the messages
+// of it, a double-click among them. A click carries its time stamp, so that two clicks come
+// within the double-click time or not by design, whatever the machine's speed: at (x, y) of the
+// control, which must be in sight there.
+void MouseClick(HWND control, DWORD time, int x = 3, int y = 5);
+// A key pressed and let go, for the window with the keyboard focus.
+void KeyPress(WORD key);
+
 // Waits for a condition that another process brings about; false after the time-out.
 template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 15000)
 {

@@ -155,6 +155,18 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
     step();
 }
 
+bool ProcessMessagesUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        Application.ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
 TApartment ThreadApartment()
 {
     // Entering the multithreaded apartment tells: a thread of a single-threaded one cannot.

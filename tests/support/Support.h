@@ -54,6 +54,10 @@ std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent);
 extern std::deque<std::function<void()>> Steps;
 void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD);
 
+// Handles messages, as the program's loop would, until the condition holds; false after the
+// time-out. For what the system brings about in its own time (real input).
+bool ProcessMessagesUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+
 // What COM is on the calling thread.
 enum class TApartment { None, SingleThreaded, MultiThreaded };
 TApartment ThreadApartment();
