@@ -45,7 +45,7 @@ extern std::unique_ptr<TVersionInfo> VersionInfo;
 extern std::wstring MajorNum, MinorNum, RevisionNum, BuildNum;
 
 // The maxims, and how the carousel goes through them.
-extern const wchar_t* const Words[34];
+extern const char* const Words[34]; // UTF-8
 // How often each maxim has been drawn in this run.
 extern std::vector<std::int32_t> ShowCounters;
 // The maxims drawn since the window was last shown, oldest first, and which one is shown.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwchar>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -70,19 +69,35 @@ private:
     HWND FWindow;
 };
 
-// The About window closed with OK as soon as it shows, from whatever loop runs then (a thread
-// timer of 10 ms, the program's loops dispatch it): how many times it opened, and the keyboard
-// cues it showed each time (WM_QUERYUISTATE).
+// While it lives, the About window is closed with OK as soon as it shows, from whatever loop
+// runs then (a thread timer of 10 ms, which the program's loops dispatch): it counts the
+// openings, and the keyboard cues the window showed at each (WM_QUERYUISTATE).
 int Openings = 0;
 std::vector<LRESULT> CuesAtOpening;
-void CALLBACK CloseAboutOnceOpen(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!AboutForm || !AboutForm->Modal() || !AboutForm->Visible() || AboutForm->ModalResult() != mrNone)
-        return;
-    ++Openings;
-    CuesAtOpening.push_back(SendMessageW(*AboutForm, WM_QUERYUISTATE, 0, 0));
-    SendMessageW(AboutForm->BitBtn1, BM_CLICK, 0, 0);
-}
+
+class AboutCloser {
+public:
+    AboutCloser()
+    {
+        Openings = 0;
+        CuesAtOpening.clear();
+        FTimer = SetTimer(nullptr, 0, 10, Close);
+    }
+    AboutCloser(const AboutCloser&) = delete;
+    AboutCloser& operator=(const AboutCloser&) = delete;
+    ~AboutCloser() { KillTimer(nullptr, FTimer); }
+
+private:
+    static void CALLBACK Close(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (!AboutForm || !AboutForm->Modal() || !AboutForm->Visible() || AboutForm->ModalResult() != mrNone)
+            return;
+        ++Openings;
+        CuesAtOpening.push_back(SendMessageW(*AboutForm, WM_QUERYUISTATE, 0, 0));
+        SendMessageW(AboutForm->BitBtn1, BM_CLICK, 0, 0);
+    }
+    UINT_PTR FTimer;
+};
 
 // While set, every allocation of the program sets the thread's last error as it succeeds, as
 // some functions of the system do: an error must be told by the code read right after the call
@@ -125,7 +140,7 @@ protected:
     {
         const std::wstring text = WindowText(AboutForm->Memo1);
         for (int i = 0; i < MaximCount; ++i)
-            if (text == Words[i])
+            if (text == ToUtf16(Words[i]))
                 return i;
         ADD_FAILURE() << "the memo shows no maxim: \"" << ToUtf8(text) << "\"";
         return -1;
@@ -302,11 +317,10 @@ TEST_F(AboutTest, ASecondClickOnHelpWithinTheDoubleClickTimeOpensItAgain)
     HWND help = Form1->Label2;
     POINT at{3, 5};
     ClientToScreen(help, &at);
-    SetForegroundWindow(*Form1);
+    ASSERT_TRUE(BringToFront(*Form1));
     ASSERT_EQ(WindowFromPoint(at), help) << "«?» is not in sight where it is clicked";
     const MessageRecorder label(help);
-    Openings = 0;
-    const UINT_PTR closer = SetTimer(nullptr, 0, 10, CloseAboutOnceOpen);
+    const AboutCloser closer;
     const DWORD first = GetTickCount();
     MouseClick(help, first);
     EXPECT_TRUE(ProcessMessagesUntil([&] { return Openings == 1 && !AboutForm->Visible(); }))
@@ -316,7 +330,6 @@ TEST_F(AboutTest, ASecondClickOnHelpWithinTheDoubleClickTimeOpensItAgain)
         << "the second click, " << GetDoubleClickTime() / 2 << " ms after the first, opened nothing";
     // The rest of the input, and a moment more: nothing opens it a third time.
     ProcessMessagesUntil([] { return false; }, 300);
-    KillTimer(nullptr, closer);
     EXPECT_EQ(Openings, 2);
     EXPECT_EQ(label.Count(WM_LBUTTONDOWN), 1);
     EXPECT_EQ(label.Count(WM_LBUTTONDBLCLK), 1) << "the system did not make a double-click of the second click";
@@ -380,23 +393,19 @@ TEST_F(AboutTest, EachOpeningDecidesItsKeyboardCuesFromHowItWasOpened)
     SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
     const LRESULT hidden = UISF_HIDEFOCUS | UISF_HIDEACCEL;
     const WPARAM DecideFromTheLastInput = MAKEWPARAM(UIS_INITIALIZE, 0);
-    const UINT_PTR closer = SetTimer(nullptr, 0, 10, CloseAboutOnceOpen);
-    DWORD clickTime = GetTickCount();
     auto open = [&](bool byKey) {
-        SetForegroundWindow(*Form1);
+        ASSERT_TRUE(BringToFront(*Form1));
         if (byKey) {
             SendMessageW(*Form1, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Form1->BitBtn1.Handle()), TRUE);
             KeyPress(VK_F1);
         } else {
-            clickTime += 2 * GetDoubleClickTime(); // a click of its own, never a double-click
-            MouseClick(Form1->Label2, clickTime);
+            MouseClick(Form1->Label2, 0);
         }
     };
     for (const bool keyFirst : {true, false}) {
         for (const bool byKey : {keyFirst, !keyFirst}) {
             const char* how = byKey ? "opened by F1" : "opened by a click";
-            Openings = 0;
-            CuesAtOpening.clear();
+            const AboutCloser closer;
             about.Seen.clear();
             open(byKey);
             ASSERT_TRUE(ProcessMessagesUntil([&] { return Openings == 1 && !AboutForm->Visible(); })) << how;
@@ -407,7 +416,6 @@ TEST_F(AboutTest, EachOpeningDecidesItsKeyboardCuesFromHowItWasOpened)
             }
         }
     }
-    KillTimer(nullptr, closer);
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -698,19 +706,18 @@ TEST(Maxims, AreTheTextsAsGivenByteForByte)
     ASSERT_EQ(MaximCount, 34);
     std::string joined;
     for (int i = 0; i < MaximCount; ++i)
-        joined += (i ? "\n" : "") + ToUtf8(Words[i]);
+        joined += (i ? "\n" : "") + std::string(Words[i]);
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char c : joined)
         hash = (hash ^ c) * 0x100000001b3ULL;
     EXPECT_EQ(joined.size(), 6287u);
     EXPECT_EQ(hash, 0x987ed7506ee6d5adULL);
     // The easiest to get wrong by hand.
-    EXPECT_NE(std::wstring(Words[0]).find(L"твоей,  тогда"), std::wstring::npos);
-    EXPECT_EQ(std::wstring(Words[3]),
-              L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
-    EXPECT_EQ(std::wstring(Words[23]),
+    EXPECT_NE(ToUtf16(Words[0]).find(L"твоей,  тогда"), std::wstring::npos);
+    EXPECT_EQ(ToUtf16(Words[3]), L"Мудрость разумного – знание пути своего, глупость же безрассудных – заблуждение.");
+    EXPECT_EQ(ToUtf16(Words[23]),
               L"Знание мудрого увеличивается подобно наводнению, и совет его,- как источник жизни.");
-    EXPECT_EQ(std::wstring(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
+    EXPECT_EQ(ToUtf16(Words[33]), L"Мудрые наследуют славу, а глупые - бесславие.");
 }
 
 TEST_F(AboutTest, OkShowsTheGreenCheckMarkLeftOfItsCaption)
@@ -768,14 +775,14 @@ TEST_F(AboutTest, ShowsTheLongestMaximWhole)
     // off to the side, and its last letter is in sight without scrolling.
     const auto longest = static_cast<int>(
         std::max_element(std::begin(Words), std::end(Words),
-                         [](const wchar_t* a, const wchar_t* b) { return std::wcslen(a) < std::wcslen(b); }) -
+                         [](const char* a, const char* b) { return ToUtf16(a).size() < ToUtf16(b).size(); }) -
         std::begin(Words));
     Hooks::Random = [longest](int) { return longest; };
     WhileAboutIsOpen({[&] {
         EXPECT_EQ(Shown(), longest);
         HWND memo = AboutForm->Memo1;
         EXPECT_GT(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 2);
-        const auto last = static_cast<WPARAM>(std::wcslen(Words[longest]) - 1);
+        const auto last = static_cast<WPARAM>(ToUtf16(Words[longest]).size() - 1);
         const LRESULT at = SendMessageW(memo, EM_POSFROMCHAR, last, 0);
         RECT client{};
         GetClientRect(memo, &client);

@@ -318,7 +318,7 @@ TEST_F(MainWindowTest, StayOnTopFlipsOnEachOfTwoQuickClicks)
 {
     POINT at{3, 5};
     ClientToScreen(Form1->CheckBox1, &at);
-    SetForegroundWindow(*Form1);
+    ASSERT_TRUE(BringToFront(*Form1));
     ASSERT_EQ(WindowFromPoint(at), Form1->CheckBox1.Handle()) << "the check box is not in sight where it is clicked";
     int flips = 0;
     Form1->OnTopAction.OnExecute = [&](TObject* sender) {

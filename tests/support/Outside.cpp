@@ -78,13 +78,15 @@ void MouseClick(HWND control, DWORD time, int x, int y)
     ClientToScreen(control, &at);
     // Absolute positions are in 65536ths of the screen: the first that falls on the pixel.
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // Each event moves the pointer to the point as well: under Wine the pointer can be put back
+    // where the X server last had it in between (a late event of an earlier move).
     INPUT inputs[3]{};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    const DWORD buttons[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
     for (int i = 0; i < 3; ++i) {
         inputs[i].type = INPUT_MOUSE;
         inputs[i].mi.dx = (at.x * 65536 + width - 1) / width;
         inputs[i].mi.dy = (at.y * 65536 + height - 1) / height;
-        inputs[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE;
+        inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons[i];
         inputs[i].mi.time = time;
     }
     SendInput(3, inputs, sizeof(INPUT));
@@ -100,6 +102,14 @@ void KeyPress(WORD key)
     }
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, inputs, sizeof(INPUT));
+}
+
+bool BringToFront(HWND window)
+{
+    if (SetForegroundWindow(window) && GetForegroundWindow() == window)
+        return true;
+    KeyPress(VK_MENU);
+    return WaitFor([&] { return SetForegroundWindow(window) && GetForegroundWindow() == window; }, 2000);
 }
 
 ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)

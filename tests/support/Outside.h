@@ -52,11 +52,14 @@ void PostClick(HWND control, int x = 3, int y = 5);
 
 // Real input, as the mouse and the keyboard give it (SendInput): the system makes the messages
 // of it, a double-click among them. A click carries its time stamp, so that two clicks come
-// within the double-click time or not by design, whatever the machine's speed: at (x, y) of the
-// control, which must be in sight there.
+// within the double-click time or not by design, whatever the machine's speed (0: the system's
+// own time); at (x, y) of the control, which must be in sight there.
 void MouseClick(HWND control, DWORD time, int x = 3, int y = 5);
 // A key pressed and let go, for the window with the keyboard focus.
 void KeyPress(WORD key);
+// Makes the window the foreground one, where keys go; true when it is. Windows refuses that to
+// a program that did not have the last input, unless it makes some itself (Alt alone).
+bool BringToFront(HWND window);
 
 // Waits for a condition that another process brings about; false after the time-out.
 template <class Condition> bool WaitFor(Condition condition, DWORD timeoutMs = 15000)
