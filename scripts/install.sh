@@ -3,8 +3,12 @@
 # 32-bit Windows programs run: Wine's 32-bit half, and where the kernel runs no 32-bit code (some
 # virtual machines and containers), qemu's i386 emulator registered with the kernel first. Skips
 # whatever is already there. As a normal user it asks sudo.
+#
+#   scripts/install.sh           everything, to build, run and test
+#   scripts/install.sh release   only what makes a release's files (the lines marked "release")
 set -euo pipefail
 cd "$(dirname "$0")"
+only=${1:-}
 
 sudo=()
 [[ $EUID -ne 0 ]] && sudo=(sudo)
@@ -25,11 +29,14 @@ apt_install() {
 }
 
 # Packages of the list with the given condition ("" for everywhere), as apt or npm names them,
-# that this machine lacks.
+# that this machine lacks; with "release" asked for, only the release's.
 missing_packages() {
-    local name condition
-    while read -r name condition; do
-        [[ -z "$name" || "$name" == \#* || "$condition" != "$1" ]] && continue
+    local name words condition
+    while read -r name words; do
+        [[ -z "$name" || "$name" == \#* ]] && continue
+        condition=${words%release}
+        condition=${condition% }
+        [[ "$condition" != "$1" || ("$only" == release && " $words " != *" release "*) ]] && continue
         case "$condition" in
         if-missing) command -v "$name" >/dev/null || echo "$name" ;;
         npm) npm ls -g --depth=0 "$name" 2>/dev/null | grep -qF " $name" || echo "$name" ;;
@@ -83,6 +90,11 @@ register_emulator() {
     echo ":qemu-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" | "${sudo[@]}" tee $binfmt/register >/dev/null
 }
 
+if [[ "$only" == release ]]; then
+    mapfile -t packages < <(missing_packages "")
+    apt_install "${packages[@]}"
+    exit 0
+fi
 if grep -q ':i386' packages.txt && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
     updated=

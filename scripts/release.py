@@ -8,9 +8,10 @@
 An archive holds the files in the order given, each with the same time stamp and fixed
 permissions and nothing else about the machine that made it, so the same commit always gives
 the same bytes. A FILE given as NAME=PATH is a text for people, held as NAME: its lines end
-with CR LF, as Notepad before Windows 10 wants them, and a line with @SOURCES@ in it names
-where the sources and the issues are, where the build knows it (a build on GitHub's CI, which
-sets GITHUB_SERVER_URL and GITHUB_REPOSITORY), or is left out with the empty line after it.
+with CR LF, as Notepad before Windows 10 wants them, and @SOURCES@ in it becomes the address of
+the sources and the issues, @REPOSITORY@ the repository's OWNER/REPO, where the build knows them
+(a build on GitHub's CI, which sets GITHUB_SERVER_URL and GITHUB_REPOSITORY); where it does not,
+each paragraph that names them is left out, with the empty line after it.
 SHA256SUMS is as sha256sum writes it: a user checks a download with `sha256sum -c SHA256SUMS`.
 
 The stamp, here and in the signature that sign.sh makes without a time-stamping server, is
@@ -40,22 +41,24 @@ def source_date_epoch():
         sys.exit(f"release.py: SOURCE_DATE_EPOCH is not set and {root} has no git commit to take the date from")
 
 
-def sources_url():
-    server, repository = os.environ.get("GITHUB_SERVER_URL", ""), os.environ.get("GITHUB_REPOSITORY", "")
-    return f"{server}/{repository}" if server and repository else None
+def repository():
+    """The repository's address and its OWNER/REPO, where the build knows them, else None."""
+    server, name = os.environ.get("GITHUB_SERVER_URL", ""), os.environ.get("GITHUB_REPOSITORY", "")
+    return {"@SOURCES@": f"{server}/{name}", "@REPOSITORY@": name} if server and name else None
 
 
 def text_for_people(data):
-    lines = data.decode("utf-8").replace("\r\n", "\n").split("\n")
-    url = sources_url()
-    for number, line in enumerate(lines):
-        if "@SOURCES@" in line:
-            if url:
-                lines[number] = line.replace("@SOURCES@", url)
-            else:
-                del lines[number:number + (2 if number + 1 < len(lines) and not lines[number + 1] else 1)]
-            break
-    return "\r\n".join(lines).encode("utf-8")
+    paragraphs = data.decode("utf-8").replace("\r\n", "\n").split("\n\n")
+    known = repository()
+    kept = []
+    for paragraph in paragraphs:
+        if known:
+            for placeholder, value in known.items():
+                paragraph = paragraph.replace(placeholder, value)
+        elif "@SOURCES@" in paragraph or "@REPOSITORY@" in paragraph:
+            continue
+        kept.append(paragraph)
+    return "\n\n".join(kept).replace("\n", "\r\n").encode("utf-8")
 
 
 def write_archive(archive, files, sums):

@@ -9,7 +9,7 @@ set(ZAMBLO_LABELS
     "about=^(AboutTest|Clicks/|Closers/|Failures/|Links/|Keys/|CarouselTest|RealCarouselTest|CarouselLongRun|Maxims|VersionInfo|Blocks/|Modules/|NoVersionRecord|EndToEnd\\.TheAboutWindow)"
     "accessibility=^(AccessibilityTest|EndToEnd\\.AScreenReader|Schemes/|MainWindowTest\\.(AColourScheme|QuestionMark))"
     "windows=^(ExecutableTest|TestPrograms|Names/|OnDemandLibrary|Forms\\.|HandlerErrorTest|SystemErrorText|UndefinedBehaviour|MainWindowTest\\.(StayOnTop|ItsIcons)|AboutTest\\.(OpensAbove|IsTopmost))"
-    "release=^(ReleaseArchive|Signing|ProductSize)"
+    "release=^(ReleaseArchive|Release\\.|Signing|ProductSize)"
     "kit=^TestKit\\."
     "lint=^(Workflow|ShellScripts|Sources|TestLabels)\\."
     "runner=^(WineRunner|WineDesktop)\\."

@@ -10,8 +10,9 @@
 # programs passed and SKIPPED ran no test, all of them: a kit that lacks a program, a module it
 # reads or a DLL it needs fails here. Then one program of it is run as a console starts a
 # script ("cmd /c run-tests", no extension), and as PowerShell does: neither may wait, with
-# standard input open. Wine's cmd has no %cmdcmdline%: each form is given to it by a variable of
-# that name, which cmd reads in its place, as Windows' does.
+# standard input open. Last, a kit whose pictures cannot be taken must fail. Wine's cmd has no
+# %cmdcmdline%: each form is given to it by a variable of that name, which cmd reads in its
+# place, as Windows' does.
 #
 # With HANG, a program that never ends (it starts another that never ends either) is run first,
 # under a limit of 10 s, then one of the kit's programs: passes only if the hang is reported as
@@ -108,3 +109,16 @@ for form in "console||cmd  /c run-tests" "PowerShell||C:\\windows\\system32\\cmd
     fi
     echo "kit-test.sh: started as $name starts it, the kit ran and did not wait"
 done
+
+# Pictures that cannot be taken fail the run, whatever the test programs did.
+mv zamblo_screenshots.exe zamblo_screenshots.exe.away
+CI=true cmdcmdline="cmd  /c run-tests" "$wine_run" cmd.exe /c run-tests <&- 2>&1 | tr -d '\r' >no-pictures.txt
+status=${PIPESTATUS[0]}
+mv zamblo_screenshots.exe.away zamblo_screenshots.exe
+if ((status == 0)) || ! grep -qxF "pictures: FAILED, they could not be taken" no-pictures.txt ||
+    ! grep -qxF "$(total_line 1 0 1)" no-pictures.txt; then
+    echo "kit-test.sh: with no pictures taken, the kit ended with status $status:" >&2
+    cat no-pictures.txt >&2
+    exit 1
+fi
+echo "kit-test.sh: a kit that takes no pictures fails"

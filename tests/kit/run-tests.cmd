@@ -3,7 +3,8 @@ rem Zamblo's test suite on Windows itself. Runs each test program of this kit in
 rem a time limit, and prints its summary (with the failures, if any), writes each one's JUnit XML
 rem report into results\ beside this file, takes pictures of Zamblo's windows into results\ as
 rem well, and prints the total: how many programs passed, and how many ran no test (all their
-rem tests skipped themselves). Exit code 0 only if every test program ran and none failed.
+rem tests skipped themselves). Exit code 0 only if every test program ran, none failed, and the
+rem pictures were taken.
 rem
 rem It runs from any folder (spaces, "!", any letters, a network path), from a command prompt,
 rem PowerShell, a scheduler or CI, or by double-click: started from Explorer, whose window closes
@@ -85,11 +86,12 @@ for %%p in (%ZAMBLO_KIT_PROGRAMS%) do (
 rd /s /q "!reports!" 2>nul
 echo === pictures ===
 .\zamblo_watchdog.exe 300 zamblo_screenshots.exe results
-if !errorlevel! equ 0 (echo results\main-idle.bmp, results\main-counting.bmp, results\about.bmp) else (echo the pictures could not be taken)
+set pictures=!errorlevel!
+if !pictures! equ 0 (echo results\main-idle.bmp, results\main-counting.bmp, results\about.bmp) else (echo pictures: FAILED, they could not be taken)
 echo run-tests: !passed! passed, !skipped! skipped of !total! test programs
 set /a failed=total-passed-skipped
 set status=1
-if !passed! gtr 0 if !failed! equ 0 set status=0
+if !passed! gtr 0 if !failed! equ 0 if !pictures! equ 0 set status=0
 popd
 if defined waitForKey pause
 exit /b %status%

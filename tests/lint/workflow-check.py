@@ -16,10 +16,13 @@ Checks what actionlint does not in the CI workflow, each problem printed as
                      test kit's limit for each program times its programs, and the pictures',
                      fit in the step that runs it
   [kept-on-failure]  a job that runs the suite or the kit keeps its logs with if: always()
+  [uploads]          every upload fails when what it keeps is not there (if-no-files-found:
+                     error), but one that runs only on failure, which may warn; nothing it
+                     keeps goes before a week is out (retention-days), so a re-run finds it
   [shell]            every step's shell is known
   [dependabot]       DEPENDABOT proposes updates of the actions
-  [release]          a job that may write runs only for a version tag, and only after every job
-                     that builds or tests
+  [release]          a job that may write runs only for a pushed version tag (never for a run by
+                     hand), and only after every job that builds or tests
 
 and writes every run: step in a POSIX shell or bash into STEPS-FOLDER, as the runner would run
 it (its ${{ }} expressions replaced), for shellcheck: in a container the default is `sh -e`, on
@@ -49,6 +52,14 @@ ACTIONS = {
             "path",
         ),
     },
+    "actions/attest-build-provenance": {
+        "a2bbfa25375fe432b6a289bc6b6cd05ecd0c4c32": (
+            "v4.1.0",
+            "subject-path subject-digest subject-name subject-checksums predicate-type predicate predicate-path "
+            "push-to-registry create-storage-record show-summary github-token",
+            "",
+        ),
+    },
     "actions/download-artifact": {
         "3e5f45b2cfb9172054b4087a40e8e0b5a5461e7c": (
             "v8.0.1",
@@ -59,10 +70,16 @@ ACTIONS = {
     },
 }
 
-# The permissions a job may ask for beyond reading: the release's, to publish it.
-JOB_PERMISSIONS = {"release": {"contents": "write"}}
+# The permissions a job may ask for beyond reading: the release's, to publish it; the job that
+# makes its files, to attest their provenance.
+JOB_PERMISSIONS = {
+    "release": {"contents": "write"},
+    "prepare-release": {"contents": "read", "id-token": "write", "attestations": "write"},
+}
 # What runs a job only for a pushed version tag.
-FOR_A_TAG = "startsWith(github.ref, 'refs/tags/v')"
+FOR_A_TAG = "github.event_name == 'push' && startsWith(github.ref, 'refs/tags/v')"
+# The fewest days an upload is kept: a re-run within a working week finds it.
+KEPT_DAYS = 7
 
 # Minutes a job keeps beyond its steps' limits, to start, check out and keep its results.
 ROOM_MINUTES = 5
@@ -172,6 +189,15 @@ for job_name, job in workflow["jobs"].items():
                     problem("inputs", f"{label}: {name} {pin[0]} requires the input {missing!r}")
             if name == "actions/checkout" and (step.get("with") or {}).get("persist-credentials") is not False:
                 problem("inputs", f"{label}: the checkout keeps the token (persist-credentials: false is missing)")
+            if name == "actions/upload-artifact":
+                given_with = step.get("with") or {}
+                allowed = ("error", "warn") if step.get("if") == "failure()" else ("error",)
+                if given_with.get("if-no-files-found") not in allowed:
+                    problem("uploads", f"{label}: if-no-files-found is {given_with.get('if-no-files-found')!r}, "
+                                       f"not {' or '.join(allowed)}")
+                days = given_with.get("retention-days")
+                if days is not None and (not isinstance(days, int) or days < KEPT_DAYS):
+                    problem("uploads", f"{label}: kept {days} days, fewer than a re-run may need ({KEPT_DAYS})")
             if name == "actions/upload-artifact" and runs_suite and step.get("if") == "always()":
                 paths = str((step.get("with") or {}).get("path", ""))
                 if all(needed in paths for needed in runs_suite):

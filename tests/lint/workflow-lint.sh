@@ -56,6 +56,9 @@ broken=(
     'bash-in-a-container|s/tar -xf build.tar \&\&/[[ -f build.tar ]] \&\& tar -xf build.tar \&\&/|SC3010'
     'windows-step-in-bash|s/shell: cmd/shell: bash/|SC1012'
     'release-on-every-push|/^  release:/,$ {/^    if: /d}|[release]'
+    'release-by-hand|/^  release:/,$ s/github.event_name == .push. \&\& //|[release]'
+    'results-may-be-missing|0,/if-no-files-found: error/s//if-no-files-found: ignore/|[uploads]'
+    'build-kept-a-day|s/retention-days: 7/retention-days: 1/|[uploads]'
     'release-before-windows|s/needs: \[build, wine, windows, prepare-release\]/needs: [build, wine, prepare-release]/|[release]'
 )
 copies=()

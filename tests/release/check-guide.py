@@ -5,9 +5,10 @@ they were written, and the guide tells what a user needs in the program's own wo
 Every text of the archive (readme-ru.txt, README.txt, LICENSE.txt and any other .txt) has every
 line ended by CR LF. The guide, readme-ru.txt, is UTF-8 with a byte-order mark, wrapped at about
 72 characters, tells what a user needs (the buttons, the keys, the log and its lines, the check
-of a download), and every caption it quotes in «» is one the program has (a text of its
-resources or its code, in SOURCES) or one of Windows' own that the guide leads a person
-through. Copies of the guide broken on purpose (a line of 90 characters, a caption the program
+of a download; where the build knows the repository, its address, the installation with Scoop
+and the check of the archive's provenance), and every caption it quotes in «» is one the program
+has (a text of its resources or its code, in SOURCES) or one of Windows' own that the guide
+leads a person through. Copies of the guide broken on purpose (a line of 90 characters, a caption the program
 lacks) must fail: the check is at work."""
 import glob
 import os
@@ -20,9 +21,9 @@ LONGEST = 76
 NEEDED = ["«Старт»", "«Стоп»", "«Поверх окон»", "F1", "Esc", "zamblo.log", "Started", "Finished after",
           "Windows Vista", "SHA256SUMS", "Get-AuthenticodeSignature", "LICENSE.txt"]
 # Windows' own captions on the way: unpacking, the warning for a downloaded program, a
-# shortcut's and a file's properties.
+# shortcut's and a file's properties, the Start menu.
 WINDOWS_CAPTIONS = {"Извлечь все", "Система Windows защитила ваш компьютер", "Подробнее", "Выполнить в любом случае",
-                    "Запустить", "Свойства", "Рабочая папка", "Цифровые подписи"}
+                    "Запустить", "Свойства", "Рабочая папка", "Цифровые подписи", "Пуск"}
 
 
 def program_texts(sources):
@@ -35,12 +36,28 @@ def program_texts(sources):
     return texts
 
 
-def guide_problems(text, texts):
+def repository():
+    """The repository's address and OWNER/REPO, where the build knows them (as release.py)."""
+    server, name = os.environ.get("GITHUB_SERVER_URL", ""), os.environ.get("GITHUB_REPOSITORY", "")
+    return (f"{server}/{name}", name) if server and name else None
+
+
+def width(line, known):
+    # The repository's address and name count as a short one's: GitHub allows names of up to 140
+    # characters, which no width holds, and the lines that carry them are an address or a
+    # command, which cannot be wrapped.
+    if known:
+        line = line.replace(known[0], "https://github.com/OWNER/REPO").replace(known[1], "OWNER/REPO")
+    return len(line)
+
+
+def guide_problems(text, texts, known):
     problems = []
     for number, line in enumerate(text.split("\r\n"), 1):
-        if len(line) > LONGEST:
+        if width(line, known) > LONGEST:
             problems.append(f"line {number} has {len(line)} characters, more than {LONGEST}")
-    for needed in NEEDED:
+    for needed in NEEDED + ([known[0], "scoop install", f"gh attestation verify zamblo-<version>-win32.zip --repo {known[1]}"]
+                            if known else []):
         if needed not in text:
             problems.append(f"it does not mention {needed}")
     for caption in re.findall(r"«([^»]*)»", text.replace("\r\n", " ")):
@@ -73,7 +90,8 @@ try:
     guide = data.removeprefix(bom).decode("utf-8")
 except UnicodeDecodeError as error:
     sys.exit(f"check-guide.py: readme-ru.txt is not UTF-8: {error}")
-failures += [f"readme-ru.txt: {problem}" for problem in guide_problems(guide, texts)]
+known = repository()
+failures += [f"readme-ru.txt: {problem}" for problem in guide_problems(guide, texts, known)]
 
 # Broken on purpose: each copy must fail on what it breaks.
 first = guide.index("\r\n\r\n") + 4
@@ -82,7 +100,7 @@ broken = {
     "a caption the program lacks": (guide.replace("«Стоп»", "«Пауза»", 1), "«Пауза»"),
 }
 for what, (copy, mark) in broken.items():
-    if not any(mark in problem for problem in guide_problems(copy, texts)):
+    if not any(mark in problem for problem in guide_problems(copy, texts, known)):
         failures.append(f"a copy of the guide with {what} passes the check")
 
 if failures:
