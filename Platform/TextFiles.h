@@ -1,10 +1,18 @@
 #pragma once
-// Text files, as the runtime offers them: a name assigned, opened to append (made when missing),
-// a line written, closed; every failure raised as an input/output error carrying the system's
-// reason. Made for a log that several copies of a program append to and that people read and
-// edit: each line is one write, on a line of its own, on the disk before WriteLn returns, and a
-// line the disk did not take is taken back (while no other copy can have appended since). The
-// waits of one line, from Append to CloseFile, last about a second in all.
+// Text files as the runtime offers them (assign a name, append, write a line, close), made for a
+// log that several copies of a program append to and people read and edit. Each line is one
+// write, starts a line of its own and is flushed to the disk before WriteLn returns.
+//
+// What WriteLn does when something goes wrong:
+// - Waited out, within one wait budget of about a second for the whole line: another program's
+//   hold on the file (a sharing or lock violation) and another copy's append lock. A lock that
+//   outlasts the budget: the line is written without it.
+// - Not a failure: a flush refused with ERROR_INVALID_FUNCTION or ERROR_NOT_SUPPORTED (a drive
+//   that cannot flush, some network and virtual drives); the line is kept.
+// - Reported, as EInOutError with the system's reason: anything else (a hold past the budget, a
+//   full disk, a write or flush that fails).
+// - A line that failed is truncated away, when the append lock was held and the file could be
+//   truncated; otherwise it is left, and the message says the line may be in the file.
 #include <windows.h>
 
 #include <cstdint>
@@ -19,14 +27,12 @@ public:
     using EError::EError;
 };
 
-// Copies of a program take turns appending to one file: the turn is a lock on one byte at this
-// offset (as an OVERLAPPED's OffsetHigh), far beyond any real data.
-constexpr DWORD AppendTurnOffsetHigh = 0x7FFFFFFF;
+// Copies of a program appending to one file take an append lock: a byte-range lock on one byte
+// at this offset (an OVERLAPPED's OffsetHigh), far beyond any real data.
+constexpr DWORD AppendLockOffsetHigh = 0x7FFFFFFF;
 
-// The waits of one line (for another program to let go of the file, for the turn among
-// copies, to write) share one budget of about a second by the clock: the window answers nothing
-// while it waits, so however they add up, it never stops answering for longer. The budget
-// starts when the entry first has to wait.
+// The wait budget of one line, by the clock, for all its waits together: the window answers
+// nothing while it waits. It starts at the first wait.
 class TWaitBudget {
 public:
     static constexpr std::uint64_t Ms = 1000;
@@ -56,7 +62,7 @@ public:
     void CloseFile();
 
 private:
-    [[noreturn]] void Raise(DWORD code) const;
+    [[noreturn]] void Raise(DWORD code, bool lineLeft = false) const;
 
     std::wstring FWhat;
     UniqueFileHandle FFile;

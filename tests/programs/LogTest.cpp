@@ -155,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(Endings, LogEndingTest,
                                            Ending{"CyrillicNoLineEnd", "заметка", "заметка\r\n"}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
-// The waits of one entry (for another program's hold, for the turn among copies, to write) share
-// one budget of about a second by the clock, so the window never stops answering for longer.
+// The waits of one entry (for another program's hold, for another copy's append lock, to write)
+// share one wait budget of about a second by the clock, so the window never stops answering for longer.
 // Here every look at the clock finds it 100 ms later, however long the tries really take; a
 // hold that lets go does so at a given look.
 struct Waits {
     const char* name;
     int holdLooks;  // the hold of another program lets go at this look at the clock; -1: none, 1000: never
-    bool turnTaken; // another copy holds the turn and keeps it
+    bool lockTaken; // another copy holds the append lock and keeps it
     bool written;
 };
 
@@ -172,14 +172,14 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
 {
     const Waits& waits = GetParam();
     WriteFileBytes(L"zamblo.log", "");
-    // The turn is a lock on a byte far beyond the data; the hold denies writing to the log.
-    UniqueFileHandle turn(CreateFileW(L"zamblo.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    // The append lock is a byte-range lock far beyond the data; the hold denies writing to the log.
+    UniqueFileHandle lock(CreateFileW(L"zamblo.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(turn.get(), INVALID_HANDLE_VALUE);
+    ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
     OVERLAPPED at{};
-    at.OffsetHigh = AppendTurnOffsetHigh;
-    if (waits.turnTaken) {
-        ASSERT_TRUE(LockFileEx(turn.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+    at.OffsetHigh = AppendLockOffsetHigh;
+    if (waits.lockTaken) {
+        ASSERT_TRUE(LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
     }
     UniqueFileHandle hold;
     if (waits.holdLooks >= 0) {
@@ -210,10 +210,10 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, LogBudgetTest,
-    ::testing::Values(Waits{"ATurnNeverGiven", -1, true, true},          // written anyway, as the budget ends
+    ::testing::Values(Waits{"ALockNeverGiven", -1, true, true},          // written anyway, as the budget ends
                       Waits{"AHoldNeverLetGo", 1000, false, false},      // reported
                       Waits{"AHalfSecondHold", 6, false, true},          // waited out
-                      Waits{"AHoldThenATurnNeverGiven", 6, true, true}), // written within the one budget
+                      Waits{"AHoldThenALockNeverGiven", 6, true, true}), // written within the one budget
     [](const ::testing::TestParamInfo<Waits>& info) { return std::string(info.param.name); });
 
 struct HoldCase {

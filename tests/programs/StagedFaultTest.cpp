@@ -43,13 +43,13 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Start fails on the log and is reported, with the log's full path and the system's reason;
-    // the stopwatch runs all the same.
-    void StartFailsVisibly(DWORD reason)
+    // Start fails on the log and is reported, with the log's full path and the system's reason,
+    // and whether the line may be in the file; the stopwatch runs all the same.
+    void StartFailsVisibly(DWORD reason, bool lineLeft = false)
     {
         Click(Form1->BitBtn1);
         ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_EQ(Errors[0], LogFailureMessage(reason)) << ToUtf8(Errors[0]);
+        EXPECT_EQ(Errors[0], LogFailureMessage(reason, lineLeft)) << ToUtf8(Errors[0]);
         std::printf("reported: %s\n", ToUtf8(Errors[0]).c_str());
         EXPECT_TRUE(Form1->Ticker1.Enabled());
         EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
@@ -74,10 +74,10 @@ void FillToTheLastByte(const std::wstring& path)
 struct FullDiskCase {
     const char* name;
     size_t roomAtTheLogsEnd; // bytes left in the log's last block of the file system
-    // Another copy holds the turn among copies and keeps it: this one writes all the same once
-    // its wait is over, but cannot tell its own part of a line from what that copy may have
-    // appended since, so it takes nothing back.
-    bool turnKeptByAnother;
+    // Another copy holds the append lock and keeps it: this one writes all the same once its
+    // wait is over, but cannot tell its own part of a line from what that copy may have appended
+    // since, so it truncates nothing, and says the line may be in the file.
+    bool lockKeptByAnother;
 };
 
 class FullDisk : public StagedFault, public ::testing::WithParamInterface<FullDiskCase> {};
@@ -107,21 +107,21 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
     ASSERT_EQ(ReadFileBytes(log).size(), 4096 - GetParam().roomAtTheLogsEnd);
     FillToTheLastByte(filler);
     UniqueFileHandle other;
-    if (GetParam().turnKeptByAnother) {
+    if (GetParam().lockKeptByAnother) {
         other.reset(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 0, nullptr));
         ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-        OVERLAPPED turn{};
-        turn.OffsetHigh = AppendTurnOffsetHigh;
-        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
-        // The turn is waited for by the clock: here every look finds it 100 ms later.
+        OVERLAPPED lock{};
+        lock.OffsetHigh = AppendLockOffsetHigh;
+        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock));
+        // The lock is waited for by the clock: here every look finds it 100 ms later.
         Hooks::TickCount64 = [this] { return Ticks += 100; };
     }
 
-    StartFailsVisibly(ERROR_DISK_FULL);
-    // What this copy's write left: the part of the line the disk took, when it kept no turn.
+    StartFailsVisibly(ERROR_DISK_FULL, GetParam().lockKeptByAnother);
+    // What this copy's write left: the part of the line the disk took, when it held no lock.
     const std::string started = "15.12.2026 14:05:33: Started\r\n";
-    const std::string left = GetParam().turnKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
+    const std::string left = GetParam().lockKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
     EXPECT_EQ(ReadFileBytes(log), earlier + left) << "the log changed";
 
     other.reset();
@@ -134,7 +134,7 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
 INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
                          ::testing::Values(FullDiskCase{"NoRoomAtAll", 0, false},
                                            FullDiskCase{"RoomForPartOfALine", 10, false},
-                                           FullDiskCase{"RoomForPartOfALineAndTheTurnKept", 10, true}),
+                                           FullDiskCase{"RoomForPartOfALineAndTheLockKept", 10, true}),
                          [](const ::testing::TestParamInfo<FullDiskCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -180,6 +180,7 @@ protected:
     const std::wstring Log = Folder + L"\\zamblo.log";
     const std::wstring Journal = Staged + L"\\flush-journal";
     const std::wstring FailFlushes = Staged + L"\\fail-flush";
+    const std::wstring FailTruncations = Staged + L"\\fail-truncate";
 
     void SetUp() override
     {
@@ -194,6 +195,7 @@ protected:
     void TearDown() override
     {
         DeleteFileW(FailFlushes.c_str());
+        DeleteFileW(FailTruncations.c_str());
         DeleteFileW(Log.c_str());
         StagedFault::TearDown();
     }
@@ -259,5 +261,71 @@ TEST_F(StagedFlush, ADriveThatCannotFlushKeepsEveryEntry)
     EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
     EXPECT_EQ(ReadFileBytes(Log), "15.12.2026 14:05:33: Started\r\n" + FinishLine);
 }
+
+// The rules of a failed flush, a row each: which refusals mean a drive that cannot flush (the line
+// kept, nothing said), which are reported; and when the line is truncated away, and when it is
+// left in the file, which the message then says.
+struct FlushRule {
+    const char* name;
+    const char* flushError;    // what every flush fails with, as the file system says it (errno)
+    const char* truncateError; // what every truncation fails with; nullptr: they work
+    bool lockKeptByAnother;    // another copy holds the append lock and keeps it
+    DWORD reported;            // ERROR_SUCCESS: nothing reported
+    bool lineInFile;
+};
+
+class FlushRules : public StagedFlush, public ::testing::WithParamInterface<FlushRule> {};
+
+TEST_P(FlushRules, AreKept)
+{
+    const FlushRule& rule = GetParam();
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n";
+    WriteFileBytes(Log, earlier);
+    WriteFileBytes(FailFlushes, rule.flushError);
+    if (rule.truncateError)
+        WriteFileBytes(FailTruncations, rule.truncateError);
+    UniqueFileHandle other;
+    if (rule.lockKeptByAnother) {
+        other.reset(CreateFileW(Log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr));
+        ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
+        OVERLAPPED lock{};
+        lock.OffsetHigh = AppendLockOffsetHigh;
+        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock));
+        Hooks::TickCount64 = [this] { return Ticks += 100; };
+    }
+    ClearJournal();
+
+    Click(Form1->BitBtn1);
+    const std::string journal = ReadFileBytes(Journal);
+    EXPECT_NE(
+        journal.find(std::string("fsync-") + (std::string(rule.flushError) == "EIO" ? "failed" : rule.flushError)),
+        std::string::npos)
+        << "the flush was not refused as staged: " << journal;
+    if (rule.truncateError) {
+        EXPECT_NE(journal.find(std::string("truncate-") + rule.truncateError), std::string::npos)
+            << "the truncation was not refused as staged: " << journal;
+    }
+    if (rule.reported == ERROR_SUCCESS) {
+        EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
+    } else {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], LogFailureMessage(rule.reported, rule.lineInFile)) << ToUtf8(Errors[0]);
+    }
+    other.reset();
+    EXPECT_EQ(ReadFileBytes(Log), earlier + (rule.lineInFile ? "15.12.2026 14:05:33: Started\r\n" : ""));
+    EXPECT_TRUE(Form1->Ticker1.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Staged, FlushRules,
+    ::testing::Values(
+        // Wine tells EISDIR as STATUS_INVALID_DEVICE_REQUEST, which network drives answer on Windows.
+        FlushRule{"CannotFlushInvalidFunction", "EISDIR", nullptr, false, ERROR_SUCCESS, true},
+        FlushRule{"CannotFlushNotSupported", "EOPNOTSUPP", nullptr, false, ERROR_SUCCESS, true},
+        FlushRule{"FlushAccessDenied", "EACCES", nullptr, false, ERROR_ACCESS_DENIED, false},
+        FlushRule{"FlushFailsWithoutTheLock", "EIO", nullptr, true, ERROR_NOT_READY, true},
+        FlushRule{"TruncationRefused", "EIO", "EPERM", false, ERROR_NOT_READY, true}),
+    [](const ::testing::TestParamInfo<FlushRule>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,9 +3,10 @@
 flush to the disk (fsync) and each last close of a file, in the order they come. While the
 switch file exists, every flush to the disk fails: with an I/O error, as on a disk that fails
 on write-back, or with the error the file names (EOPNOTSUPP: a file system that cannot flush,
-as some network drives).
+as some network drives). While the truncation's switch file exists, every truncation fails the
+same way (EPERM unless it names another error).
 
-    flush-fs.py STORE MOUNTPOINT JOURNAL SWITCH
+    flush-fs.py STORE MOUNTPOINT JOURNAL SWITCH TRUNCATION-SWITCH
 
 Runs in the foreground until the mount point is unmounted.
 """
@@ -17,10 +18,18 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 class JournalledFolder(Operations):
-    def __init__(self, store, journal, switch):
+    def __init__(self, store, journal, switch, truncation_switch):
         self.store = store
         self.journal = journal
         self.switch = switch
+        self.truncation_switch = truncation_switch
+
+    def _staged_error(self, switch, default):
+        """The error the switch names, while it exists."""
+        if not os.path.exists(switch):
+            return None
+        with open(switch) as named:
+            return named.read().strip() or default
 
     def _real(self, path):
         return os.path.join(self.store, path.lstrip("/"))
@@ -68,6 +77,11 @@ class JournalledFolder(Operations):
         os.rename(self._real(old), self._real(new))
 
     def truncate(self, path, length, fh=None):
+        error = self._staged_error(self.truncation_switch, "EPERM")
+        if error:
+            self._note("truncate-" + error, path.lstrip("/"))
+            raise FuseOSError(getattr(errno, error))
+        self._note("truncate", path.lstrip("/"), length)
         if fh is not None:
             os.ftruncate(fh, length)
         else:
@@ -88,9 +102,8 @@ class JournalledFolder(Operations):
         return written
 
     def fsync(self, path, datasync, fh):
-        if os.path.exists(self.switch):
-            with open(self.switch) as switch:
-                error = switch.read().strip() or "EIO"
+        error = self._staged_error(self.switch, "EIO")
+        if error:
             self._note("fsync-failed" if error == "EIO" else "fsync-" + error, path.lstrip("/"))
             raise FuseOSError(getattr(errno, error))
         os.fsync(fh)
@@ -105,6 +118,6 @@ class JournalledFolder(Operations):
 
 
 if __name__ == "__main__":
-    store, mountpoint, journal, switch = sys.argv[1:5]
-    FUSE(JournalledFolder(store, journal, switch), mountpoint, foreground=True, nothreads=True,
+    store, mountpoint, journal, switch, truncation_switch = sys.argv[1:6]
+    FUSE(JournalledFolder(store, journal, switch, truncation_switch), mountpoint, foreground=True, nothreads=True,
          default_permissions=True)

@@ -7,7 +7,8 @@
 #                               DIR/flushed: a folder seen through tests/staged/flush-fs.py, which
 #                               notes in DIR/flush-journal each write and flush to the disk
 #                               that reaches it, and fails the flushes while DIR/fail-flush
-#                               exists (with the error it names, else EIO)
+#                               exists (with the error it names, else EIO), and the
+#                               truncations while DIR/fail-truncate does (else EPERM)
 #   staged-fs.sh writable DIR   makes DIR/readonly writable again (the cause removed)
 #   staged-fs.sh unmount DIR    takes them away again, and DIR with them; leaves no mount behind
 #
@@ -33,7 +34,7 @@ mount_flushed() {
         return
     fi
     setsid /usr/bin/python3 "$(dirname "$0")/flush-fs.py" "$dir/flushed-store" "$dir/flushed" \
-        "$dir/flush-journal" "$dir/fail-flush" </dev/null >"$dir/flush-fs.log" 2>&1 &
+        "$dir/flush-journal" "$dir/fail-flush" "$dir/fail-truncate" </dev/null >"$dir/flush-fs.log" 2>&1 &
     for ((i = 0; i < 100; i++)); do
         if mountpoint -q "$dir/flushed"; then
             rm -f "$dir/not-staged-flushed"

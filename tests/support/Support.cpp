@@ -105,14 +105,15 @@ std::wstring EnvironmentVariable(const wchar_t* name)
     return length && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
 }
 
-std::wstring LogFailureMessage(DWORD reason)
+std::wstring LogFailureMessage(DWORD reason, bool lineLeft)
 {
     wchar_t folder[MAX_PATH * 2];
     const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, folder);
     std::wstring path(folder, length);
     if (path.empty() || path.back() != L'\\')
         path += L'\\';
-    return L"Не удалось записать в журнал «" + path + L"zamblo.log»: " + SystemErrorText(reason);
+    return L"Не удалось записать в журнал «" + path + L"zamblo.log»: " + SystemErrorText(reason) +
+           (lineLeft ? L" Строка могла остаться в файле, возможно не целиком." : L"");
 }
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }

@@ -43,8 +43,9 @@ std::wstring EnvironmentVariable(const wchar_t* name);
 // Whether the tests run under Wine rather than Windows itself.
 bool UnderWine();
 // What the program reports when an entry cannot go into the log of the current directory for
-// the given reason: "Не удалось записать в журнал «<full path>»: <the system's reason>".
-std::wstring LogFailureMessage(DWORD reason);
+// the given reason: "Не удалось записать в журнал «<full path>»: <the system's reason>", and,
+// when the line could not be truncated away, that it may be in the file.
+std::wstring LogFailureMessage(DWORD reason, bool lineLeft = false);
 // A folder where no file can be made, even by an administrator, made in `parent` if need be.
 std::wstring FolderWhereNothingCanBeCreated(const std::wstring& parent);
 
