@@ -47,13 +47,15 @@ void TControl::Attach(HWND handle)
         ShowAction();
 }
 
-std::wstring TControl::Caption() const
+std::wstring WindowCaption(HWND window)
 {
-    const int length = GetWindowTextLengthW(FHandle);
+    const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(FHandle, text.data(), length + 1)));
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
     return text;
 }
+
+std::wstring TControl::Caption() const { return WindowCaption(FHandle); }
 
 void TControl::SetCaption(const std::wstring& text)
 {

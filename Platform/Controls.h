@@ -118,5 +118,8 @@ COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight);
 // The same, in the system's colours.
 COLORREF LinkColor();
 
+// A window's text (a form's caption, a control's), of any length.
+std::wstring WindowCaption(HWND window);
+
 // The width of the text in the font, in pixels, as the control would draw it.
 int TextWidth(HWND control, HFONT font, const std::wstring& text);

@@ -186,11 +186,7 @@ void TForm::Close()
     }
 }
 
-std::wstring TForm::Caption() const
-{
-    wchar_t text[256];
-    return std::wstring(text, static_cast<size_t>(GetWindowTextW(FHandle, text, 256)));
-}
+std::wstring TForm::Caption() const { return WindowCaption(FHandle); }
 
 bool TForm::Visible() const { return IsWindowVisible(FHandle) != FALSE; }
 

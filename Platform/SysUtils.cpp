@@ -67,7 +67,6 @@ void Reset()
     Random = SystemRandom;
     ShellExecuteEx = SystemShellExecuteEx;
     FormatLocale.clear();
-    ResetLibraries();
 }
 } // namespace Hooks
 

@@ -34,6 +34,6 @@ extern std::function<int(int)> Random;
 extern std::function<BOOL(SHELLEXECUTEINFOW&)> ShellExecuteEx;
 // Locale name for DateTimeToStr; empty means the user's own settings.
 extern std::wstring FormatLocale;
-// Puts every hook back to the system's own service, the system's loader too (Libraries).
+// Puts these hooks back to the system's own services (the loader's are Libraries').
 void Reset();
 } // namespace Hooks

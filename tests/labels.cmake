@@ -8,7 +8,7 @@ set(ZAMBLO_LABELS
     "keys=^(Keys/|Links/|MainWindowTest\\.(Space|Holding|OnlyKeys)|AboutTest\\.(F1|Tab|EachOpening))"
     "about=^(AboutTest|Clicks/|Closers/|Failures/|Links/|Keys/|CarouselTest|RealCarouselTest|CarouselLongRun|Maxims|VersionInfo|Blocks/|Modules/|NoVersionRecord|EndToEnd\\.TheAboutWindow)"
     "accessibility=^(AccessibilityTest|EndToEnd\\.AScreenReader|Schemes/|MainWindowTest\\.(AColourScheme|QuestionMark))"
-    "windows=^(ExecutableTest|TestPrograms|Names/|OnDemandLibrary|Forms\\.|HandlerErrorTest|SystemErrorText|UndefinedBehaviour|MainWindowTest\\.(StayOnTop|ItsIcons)|AboutTest\\.(OpensAbove|IsTopmost))"
+    "windows=^(ExecutableTest|TestPrograms|Names/|OnDemandLibrary|Forms\\.|FormsWindowTest|HandlerErrorTest|SystemErrorText|UndefinedBehaviour|MainWindowTest\\.(StayOnTop|ItsIcons)|AboutTest\\.(OpensAbove|IsTopmost))"
     "release=^(ReleaseArchive|Release\\.|Signing|ProductSize)"
     "kit=^TestKit\\."
     "lint=^(Workflow|ShellScripts|Sources|TestLabels)\\."

@@ -27,6 +27,18 @@ TEST(Forms, AFormWithoutItsLayoutIsAnErrorNotAnEmptyWindow)
     EXPECT_EQ(Application.MainForm(), nullptr);
 }
 
+using FormsWindowTest = WindowTest;
+
+// A form's caption and a control's text are read whole, however long.
+TEST_F(FormsWindowTest, CaptionsOfAnyLength)
+{
+    const std::wstring longer(300, L'ж');
+    SetWindowTextW(*Form1, longer.c_str());
+    EXPECT_EQ(Form1->Caption(), longer);
+    SetWindowTextW(Form1->Label1, longer.c_str());
+    EXPECT_EQ(Form1->Label1.Caption(), longer);
+}
+
 using HandlerErrorTest = WindowTest;
 
 TEST_F(HandlerErrorTest, IsReportedAndTheWindowCarriesOn)

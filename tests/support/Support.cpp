@@ -8,6 +8,7 @@
 #include <sddl.h>
 
 #include "Platform/Errors.h"
+#include "Platform/Libraries.h"
 #include "Zamblo/uabout.h"
 #include "Zamblo/umain.h"
 
@@ -183,6 +184,7 @@ void WindowTest::SetUp()
 {
     Scratch.emplace();
     Hooks::Reset();
+    Hooks::ResetLibraries();
     Hooks::TickCount64 = [this] { return Ticks; };
     Clock = MakeTime(2026, 12, 15, 14, 5, 33);
     Hooks::Now = [this] { return Clock; };
@@ -207,6 +209,7 @@ void WindowTest::TearDown()
     Form1 = nullptr;
     AboutForm = nullptr;
     Hooks::Reset();
+    Hooks::ResetLibraries();
     Scratch.reset();
 }
 
