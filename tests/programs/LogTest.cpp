@@ -14,8 +14,6 @@ namespace {
 
 using LogTest = WindowTest;
 
-const std::string FinishLine = "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n";
-
 TEST_F(LogTest, StartAndStopEachAppendOneDatedLine)
 {
     EXPECT_FALSE(FileExists(L"zamblo.log"));
@@ -52,8 +50,7 @@ TEST_F(LogTest, AnEarlierLogIsAppendedToNeverTruncated)
     Click(Form1->BitBtn2);
     const std::string log = ReadFileBytes(L"zamblo.log");
     ASSERT_EQ(log.substr(0, earlier.size()), earlier);
-    EXPECT_EQ(log.substr(earlier.size()),
-              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(log.substr(earlier.size()), StartedLine() + FinishedLine("00:00:00.0"));
 }
 
 TEST_F(LogTest, EntriesFollowTheCurrentDirectory)
@@ -62,8 +59,8 @@ TEST_F(LogTest, EntriesFollowTheCurrentDirectory)
     Click(Form1->BitBtn1);
     ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
     Click(Form1->BitBtn2);
-    EXPECT_EQ(ReadFileBytes(Scratch->Path() + L"\\zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
-    EXPECT_EQ(ReadFileBytes(elsewhere + L"\\zamblo.log"), "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(ReadFileBytes(Scratch->Path() + L"\\zamblo.log"), StartedLine());
+    EXPECT_EQ(ReadFileBytes(elsewhere + L"\\zamblo.log"), FinishedLine("00:00:00.0"));
 }
 
 TEST_F(LogTest, EveryLineHasDateAndTimeEvenAtMidnight)
@@ -125,7 +122,7 @@ TEST_F(LogTest, ClosingWhileRunningWritesNoFinish)
     SendMessageW(*Form1, WM_CLOSE, 0, 0);
     Application.ProcessMessages();
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine());
 }
 
 // A log that a person edited and saved without a line end after its last line (Notepad adds
@@ -143,7 +140,7 @@ TEST_P(LogEndingTest, EveryEntryStartsALineOfItsOwn)
     if (GetParam().before)
         WriteFileBytes(L"zamblo.log", GetParam().before);
     Click(Form1->BitBtn1);
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), std::string(GetParam().after) + "15.12.2026 14:05:33: Started\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), std::string(GetParam().after) + StartedLine());
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -197,7 +194,7 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
     EXPECT_LE(looks, 12) << "the window waited " << (looks - 1) * 100 << " ms";
     if (waits.written) {
         EXPECT_TRUE(Errors.empty());
-        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine());
     } else {
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_NE(Errors[0].find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos) << ToUtf8(Errors[0]);
@@ -255,13 +252,13 @@ TEST_P(HeldLogTest, ABriefHoldIsWaitedOutALongOneReported)
         EXPECT_EQ(ReadFileBytes(L"zamblo.log"), earlier) << "the entry came after all";
     } else {
         EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
-        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), earlier + "15.12.2026 14:05:33: Started\r\n");
+        EXPECT_EQ(ReadFileBytes(L"zamblo.log"), earlier + StartedLine());
     }
     // Once the other program has let go, entries go in as ever.
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), GetParam().reported ? 1u : 0u);
     const std::string log = ReadFileBytes(L"zamblo.log");
-    EXPECT_EQ(log.substr(log.size() - FinishLine.size()), FinishLine);
+    EXPECT_EQ(log.substr(log.size() - FinishedLine("00:00:00.0").size()), FinishedLine("00:00:00.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldLogTest,
@@ -281,7 +278,7 @@ class LogFailureTest : public WindowTest, public ::testing::WithParamInterface<s
 TEST_P(LogFailureTest, IsReportedAndLosesNothing)
 {
     const auto& [fault, atStop] = GetParam();
-    const std::string earlier = "15.12.2026 9:00:00: Started\r\n", started = "15.12.2026 14:05:33: Started\r\n";
+    const std::string earlier = "15.12.2026 9:00:00: Started\r\n", started = StartedLine();
     const std::wstring log = Scratch->Path() + L"\\zamblo.log";
     WriteFileBytes(log, earlier);
     std::string kept = earlier;
@@ -310,7 +307,7 @@ TEST_P(LogFailureTest, IsReportedAndLosesNothing)
     EXPECT_EQ(ReadFileBytes(log), kept);
     Click(atStop ? Form1->BitBtn1 : Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), kept + (atStop ? started : FinishLine));
+    EXPECT_EQ(ReadFileBytes(log), kept + (atStop ? started : FinishedLine("00:00:00.0")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

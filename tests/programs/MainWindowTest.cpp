@@ -127,8 +127,7 @@ TEST_F(MainWindowTest, SpaceStartsAndStopsWithoutTheMouse)
     pressSpace();
     EXPECT_FALSE(Form1->Ticker1.Enabled());
     EXPECT_EQ(GetFocus(), Form1->BitBtn1.Handle());
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
-              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine() + FinishedLine("00:00:00.0"));
 }
 
 // A key held down repeats its key-down, each repeat marked as such (bit 30: the key was down
@@ -146,11 +145,10 @@ TEST_F(MainWindowTest, HoldingEnterStartsOrStopsOnceAPress)
     holdEnter();
     EXPECT_TRUE(Form1->Ticker1.Enabled());
     EXPECT_EQ(GetFocus(), Form1->BitBtn2.Handle());
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "15.12.2026 14:05:33: Started\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine());
     holdEnter();
     EXPECT_FALSE(Form1->Ticker1.Enabled());
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
-              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:00.0\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine() + FinishedLine("00:00:00.0"));
 }
 
 // The error box is a message box of the system's, with a message loop of its own: Enter held
@@ -704,8 +702,7 @@ TEST_F(StopwatchWrap, RunsThroughTheCounterAndTheElapsedTimeWrapping)
         EXPECT_EQ(WindowText(Form1->Label1), text);
     }
     Click(Form1->BitBtn2);
-    EXPECT_EQ(ReadFileBytes(L"zamblo.log"),
-              "15.12.2026 14:05:33: Started\r\n15.12.2026 14:05:33: Finished after 00:00:01.1\r\n");
+    EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine() + FinishedLine("00:00:01.1"));
 }
 
 } // namespace

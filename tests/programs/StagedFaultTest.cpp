@@ -19,7 +19,6 @@ namespace {
 // Where the Linux side staged them, and its script, as the suite's Wine runner says.
 const std::wstring StagedOnLinux = EnvironmentVariable(L"ZAMBLO_STAGED");
 const std::wstring Staged = L"Z:" + StagedOnLinux;
-const std::string FinishLine = "15.12.2026 14:05:33: Finished after 00:00:00.0\r\n";
 
 class StagedFault : public WindowTest {
 protected:
@@ -120,7 +119,7 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
 
     StartFailsVisibly(ERROR_DISK_FULL, GetParam().lockKeptByAnother);
     // What this copy's write left: the part of the line the disk took, when it held no lock.
-    const std::string started = "15.12.2026 14:05:33: Started\r\n";
+    const std::string started = StartedLine();
     const std::string left = GetParam().lockKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
     EXPECT_EQ(ReadFileBytes(log), earlier + left) << "the log changed";
 
@@ -128,7 +127,7 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), earlier + left + (left.empty() ? "" : "\r\n") + FinishLine);
+    EXPECT_EQ(ReadFileBytes(log), earlier + left + (left.empty() ? "" : "\r\n") + FinishedLine("00:00:00.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
@@ -169,7 +168,7 @@ TEST_F(StagedFault, AReadOnlyLogIsReportedKeptAndWrittenOnceWritable)
 
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), earlier + FinishLine);
+    EXPECT_EQ(ReadFileBytes(log), earlier + FinishedLine("00:00:00.0"));
 }
 
 // The log's folder seen through a file system that keeps a journal of the writes and flushes
@@ -229,7 +228,7 @@ TEST_F(StagedFlush, EachEntryIsOnTheDiskBeforeTheStopwatchGoesOn)
     Click(Form1->BitBtn2);
     EXPECT_EQ(LogJournal(), "write fsync write fsync ") << "after Stop";
     EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(ReadFileBytes(Log), "15.12.2026 14:05:33: Started\r\n" + FinishLine);
+    EXPECT_EQ(ReadFileBytes(Log), StartedLine() + FinishedLine("00:00:00.0"));
 }
 
 TEST_F(StagedFlush, AFailedFlushIsReportedAndTheLogKeptAsItWas)
@@ -246,7 +245,7 @@ TEST_F(StagedFlush, AFailedFlushIsReportedAndTheLogKeptAsItWas)
     ASSERT_TRUE(DeleteFileW(FailFlushes.c_str()));
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(Log), earlier + FinishLine);
+    EXPECT_EQ(ReadFileBytes(Log), earlier + FinishedLine("00:00:00.0"));
 }
 
 // A file system that cannot flush at all, and says so (some network drives): every entry is
@@ -259,7 +258,7 @@ TEST_F(StagedFlush, ADriveThatCannotFlushKeepsEveryEntry)
     Click(Form1->BitBtn2);
     EXPECT_EQ(LogJournal(), "write fsync-EOPNOTSUPP write fsync-EOPNOTSUPP ") << "not staged as it should be";
     EXPECT_TRUE(Errors.empty()) << ToUtf8(Errors[0]);
-    EXPECT_EQ(ReadFileBytes(Log), "15.12.2026 14:05:33: Started\r\n" + FinishLine);
+    EXPECT_EQ(ReadFileBytes(Log), StartedLine() + FinishedLine("00:00:00.0"));
 }
 
 // The rules of a failed flush, a row each: which refusals mean a drive that cannot flush (the line
@@ -313,7 +312,7 @@ TEST_P(FlushRules, AreKept)
         EXPECT_EQ(Errors[0], LogFailureMessage(rule.reported, rule.lineInFile)) << ToUtf8(Errors[0]);
     }
     other.reset();
-    EXPECT_EQ(ReadFileBytes(Log), earlier + (rule.lineInFile ? "15.12.2026 14:05:33: Started\r\n" : ""));
+    EXPECT_EQ(ReadFileBytes(Log), earlier + (rule.lineInFile ? StartedLine() : ""));
     EXPECT_TRUE(Form1->Ticker1.Enabled());
 }
 

@@ -1,5 +1,6 @@
 #include "Support.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,3 +219,12 @@ void WindowTest::FireTick() { SendMessageW(Form1->Handle(), WM_TIMER, Form1->Tic
 void WindowTest::Click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
 
 bool WindowTest::IsTopmost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+std::string WindowTest::LogLine(const std::string& message) const
+{
+    // ru-RU's short date and long time: dd.MM.yyyy H:mm:ss.
+    char when[32];
+    std::snprintf(when, sizeof when, "%02u.%02u.%04u %u:%02u:%02u", Clock.wDay, Clock.wMonth, Clock.wYear, Clock.wHour,
+                  Clock.wMinute, Clock.wSecond);
+    return when + (": " + message) + "\r\n";
+}

@@ -76,6 +76,13 @@ protected:
     static void Click(HWND control);
     static bool IsTopmost(HWND window);
 
+    // A line of the log as the program writes it at the fixture's clock in the fixture's locale
+    // (ru-RU: "15.12.2026 14:05:33: <message>" and CR LF): the one place the tests spell out
+    // the form of an entry's date and time.
+    std::string LogLine(const std::string& message) const;
+    std::string StartedLine() const { return LogLine("Started"); }
+    std::string FinishedLine(const std::string& display) const { return LogLine("Finished after " + display); }
+
     std::uint64_t Ticks = 0;
     SYSTEMTIME Clock{};
     std::vector<std::wstring> Errors;
