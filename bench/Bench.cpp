@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Statistics.h"
-#include "tests/support/Outside.h"
+#include "outside/Outside.h"
 #include "Zamblo/resource.h"
 
 namespace {

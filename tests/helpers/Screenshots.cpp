@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "ProgramUnderTest.h"
 #include "Zamblo/resource.h"
 

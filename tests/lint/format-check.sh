@@ -11,7 +11,8 @@ if ! command -v clang-format >/dev/null; then
     exit 1
 fi
 mapfile -t files < <(git -c safe.directory="$PWD" ls-files 'Zamblo/*.cpp' 'Zamblo/*.h' 'Lib/*.cpp' 'Lib/*.h' \
-    'Platform/*.cpp' 'Platform/*.h' 'bench/*.cpp' 'bench/*.h' 'tests/*.cpp' 'tests/*.h' 'tests/*.c')
+    'Platform/*.cpp' 'Platform/*.h' 'bench/*.cpp' 'bench/*.h' 'outside/*.cpp' 'outside/*.h' 'tests/*.cpp' 'tests/*.h' \
+    'tests/*.c')
 ((${#files[@]})) || { echo "format-check.sh: no sources found in $PWD" >&2; exit 1; }
 status=0
 for file in "${files[@]}"; do

@@ -9,7 +9,7 @@
 #include <new>
 #include <set>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Platform/Errors.h"
 #include "Platform/Text.h"
 #include "Support.h"

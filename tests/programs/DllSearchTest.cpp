@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Support.h"
 
 namespace {

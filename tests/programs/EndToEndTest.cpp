@@ -2,7 +2,7 @@
 #include <regex>
 
 #include "Platform/Text.h"
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "ProgramUnderTest.h"
 #include "ScreenReader.h"
 #include "Support.h"

@@ -3,7 +3,7 @@
 #include <regex>
 #include <tuple>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Support.h"
 #include "Platform/Errors.h"
 #include "Platform/Handles.h"

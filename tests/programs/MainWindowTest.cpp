@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Platform/Controls.h"
 #include "Platform/Handles.h"
 #include "Platform/Text.h"

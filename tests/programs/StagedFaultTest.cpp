@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Platform/Handles.h"
 #include "Platform/TextFiles.h"
 #include "Platform/Text.h"

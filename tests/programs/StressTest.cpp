@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "Outside.h"
+#include "outside/Outside.h"
 #include "Platform/Handles.h"
 #include "Support.h"
 #include "Zamblo/uabout.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "bench/Statistics.h"
+#include "Statistics.h"
 
 namespace {
 
