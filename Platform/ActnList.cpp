@@ -18,5 +18,5 @@ void TAction::SetChecked(bool value)
 {
     FChecked = value;
     for (TControl* client : FClients)
-        client->SetChecked(value);
+        client->ShowAction();
 }

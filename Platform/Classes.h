@@ -18,6 +18,13 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// A method of an object as an event's handler (Button1.OnClick = MethodOf(this,
+// &TForm1::Button1Click)): the handlers of one class share one kind of callable.
+template <class T> TNotifyEvent MethodOf(T* object, void (T::*method)(TObject*))
+{
+    return [object, method](TObject* sender) { (object->*method)(sender); };
+}
+
 class TControl;
 class TTicker;
 

@@ -5,6 +5,14 @@
 #include "Accessible.h"
 #include "Errors.h"
 
+std::wstring WindowCaption(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
 int TextWidth(HWND control, HFONT font, const std::wstring& text)
 {
     HDC dc = GetDC(control);
@@ -16,13 +24,25 @@ int TextWidth(HWND control, HFONT font, const std::wstring& text)
     return size.cx;
 }
 
-// --- TControl -------------------------------------------------------------------------
+COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight)
+{
+    // Some colour schemes make the link colour hard to see on the face (Wine's default has it
+    // light grey).
+    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+    const int contrast = lightness(hyperlink) - lightness(face);
+    return contrast * contrast >= 80 * 80 ? hyperlink : highlight;
+}
+
+COLORREF LinkColor()
+{
+    return LinkColor(GetSysColor(COLOR_HOTLIGHT), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_HIGHLIGHT));
+}
 
 TControl::TControl(TWinControl& owner, int id) : FOwner(owner), FId(id) { owner.FControls.push_back(this); }
 
 TControl::~TControl()
 {
-    // The window outlives its control object (it goes with the form's): it gives back the
+    // The window outlives the control object (it goes with the form's): it gives back the
     // control's own fonts, which go now, and takes the form's again.
     if (!FHandle)
         return;
@@ -34,9 +54,6 @@ TControl::~TControl()
 void TControl::Attach(HWND handle)
 {
     FHandle = handle;
-    wchar_t kind[8];
-    FTabStopLabel = (GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP) && GetClassNameW(handle, kind, 8) &&
-                    lstrcmpiW(kind, L"Static") == 0;
     SubclassIfNeeded();
     GetWindowRect(handle, &FBounds);
     MapWindowPoints(nullptr, FOwner.FHandle, reinterpret_cast<POINT*>(&FBounds), 2);
@@ -47,55 +64,13 @@ void TControl::Attach(HWND handle)
         ShowAction();
 }
 
-std::wstring WindowCaption(HWND window)
-{
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
 std::wstring TControl::Caption() const { return WindowCaption(FHandle); }
 
-void TControl::SetCaption(const std::wstring& text)
-{
-    // Digits are all of one width in the dialog fonts, so a caption that keeps its length
-    // (a running time) keeps its width.
-    if (FShrinkToFit && text.size() != FFittedLength) {
-        FFittedLength = text.size();
-        FitFont(text);
-    }
-    SetWindowTextW(FHandle, text.c_str());
-}
-
-void TControl::FitFont(const std::wstring& text)
-{
-    if (!FFont)
-        return;
-    RECT client{};
-    GetClientRect(FHandle, &client);
-    HFONT chosen = FFont.get();
-    UniqueFont smaller;
-    LOGFONTW font = FLogFont;
-    while (TextWidth(FHandle, chosen, text) > client.right && font.lfHeight < -1) {
-        ++font.lfHeight; // a pixel smaller
-        UniqueFont next(CreateFontIndirectW(&font));
-        if (!next)
-            break;
-        smaller = std::move(next);
-        chosen = smaller.get();
-    }
-    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-    FFittedFont = std::move(smaller);
-}
+void TControl::SetCaption(const std::wstring& text) { SetWindowTextW(FHandle, text.c_str()); }
 
 bool TControl::Enabled() const { return IsWindowEnabled(FHandle) != FALSE; }
 
 void TControl::SetEnabled(bool value) { EnableWindow(FHandle, value ? TRUE : FALSE); }
-
-bool TControl::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void TControl::SetChecked(bool value) { SendMessageW(FHandle, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 void TControl::SetFont(int characterHeight, bool bold, bool underline)
 {
@@ -111,17 +86,11 @@ void TControl::SetFont(int characterHeight, bool bold, bool underline)
     UniqueFont created(CreateFontIndirectW(&font));
     if (!created)
         RaiseLastOSError(L"Шрифт");
-    // The fonts the window has now go once it has the new one.
-    const UniqueFont previous = std::move(FFont), previousFitted = std::move(FFittedFont);
+    // The font the window has now goes once it has the new one.
+    const UniqueFont previous = std::move(FFont);
     FFont = std::move(created);
     FLogFont = font;
-    if (FShrinkToFit) { // fitted to the caption it has, from the start
-        const std::wstring text = Caption();
-        FFittedLength = text.size();
-        FitFont(text);
-    } else {
-        SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
-    }
+    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
 }
 
 void TControl::AutoSize()
@@ -146,22 +115,17 @@ void TControl::SetAccessibleName(std::wstring name, std::wstring shortcut)
 
 void TControl::SubclassIfNeeded()
 {
-    // Only a control with messages of its own to answer (below) sees its messages first:
-    // every message to a subclassed control takes a detour, painting included.
-    if (FTabStopLabel || !AccessibleName().empty())
+    // Every message to a subclassed control takes a detour, painting included: only a control
+    // with messages of its own to answer asks for them.
+    if (NeedsMessages())
         SetWindowSubclass(FHandle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR self)
 {
-    auto* control = reinterpret_cast<TControl*>(self);
-    // A second click within the double-click time comes as a double-click; a label or a link
-    // that clicks takes it for the click it is, as a push button does.
-    if (message == WM_LBUTTONDBLCLK && (control->FTabStopLabel || control->IsLink()))
-        message = WM_LBUTTONDOWN;
     try {
-        if (const LRESULT result = control->HandleMessage(message, wParam, lParam))
+        if (const LRESULT result = reinterpret_cast<TControl*>(self)->HandleMessage(message, wParam, lParam))
             return result;
     } catch (...) {
         if (ApplicationHandleException)
@@ -170,71 +134,17 @@ LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// 0 where the control's own window procedure answers.
 LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_GETOBJECT) {
-        const std::wstring name = AccessibleName();
-        return name.empty() ? 0 : NamedAccessibleObject(FHandle, wParam, lParam, name, FShortcut);
-    }
-
-    // The SysLink control takes Enter alone; Space, which clicks a button or the "?" label,
-    // clicks a link too, once a press (its repeats, while the key is held, are dropped here:
-    // the control answers as one that takes text, which the program's loop leaves alone).
-    if (message == WM_KEYDOWN && wParam == VK_SPACE && IsLink()) {
-        if (!(lParam & (1 << 30)))
-            SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, BN_CLICKED), reinterpret_cast<LPARAM>(FHandle));
-        return 1;
-    }
-
-    // A label in the Tab order (a link like "?") works from the keyboard as a button does:
-    // it shows that it has the focus, and Enter or Space clicks it.
-    if (!FTabStopLabel)
+    if (message != WM_GETOBJECT)
         return 0;
-    switch (message) {
-    case WM_GETDLGCODE: {
-        // Enter is the label's own, not the dialog's default button's.
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        return key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN ? DLGC_WANTMESSAGE | DLGC_STATIC : 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam != VK_RETURN && wParam != VK_SPACE)
-            return 0;
-        SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, STN_CLICKED), reinterpret_cast<LPARAM>(FHandle));
-        return 1;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_UPDATEUISTATE:
-        InvalidateRect(FHandle, nullptr, TRUE);
-        return 0;
-    case WM_PAINT: {
-        DefSubclassProc(FHandle, message, wParam, lParam);
-        // Like every control of the system, it shows its focus once the keyboard is in use:
-        // focus cues stay hidden from a mouse user until a key (Tab, say) is pressed, unless
-        // the user asked to see them always.
-        if (GetFocus() == FHandle && !(SendMessageW(FHandle, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
-            RECT r;
-            GetClientRect(FHandle, &r);
-            HDC dc = GetDC(FHandle);
-            DrawFocusRect(dc, &r);
-            ReleaseDC(FHandle, dc);
-        }
-        return 1; // painted; a window procedure's answer to WM_PAINT is not read
-    }
-    default:
-        return 0;
-    }
+    const std::wstring name = AccessibleName();
+    return name.empty() ? 0 : NamedAccessibleObject(FHandle, wParam, lParam, name, FShortcut);
 }
 
-void TControl::SetGlyph(const wchar_t* iconName, int size)
+void TControl::NotifyForm(WORD code) const
 {
-    // Drawn by the button itself (common controls 6): picture and caption side by side,
-    // centred together, and the button keeps its visual style, default frame and focus cue.
-    // A shared icon of the program's resources: the system keeps it as long as the program.
-    auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), iconName, IMAGE_ICON, size, size, LR_SHARED));
-    if (!icon)
-        RaiseLastOSError(L"Рисунок кнопки");
-    SendMessageW(FHandle, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(FOwner.FHandle, WM_COMMAND, MAKEWPARAM(FId, code), reinterpret_cast<LPARAM>(FHandle));
 }
 
 void TControl::SetAction(TBasicAction& action)
@@ -247,10 +157,10 @@ void TControl::SetAction(TBasicAction& action)
 
 void TControl::ShowAction()
 {
-    // The caption as it stands: a link's markup is the link's own business.
     TControl::SetCaption(FAction->Caption());
     SetEnabled(FAction->Enabled());
-    SetChecked(FAction->Checked());
+    if (FShowsChecked)
+        SendMessageW(FHandle, BM_SETCHECK, FAction->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TControl::Click()
@@ -279,43 +189,6 @@ void TControl::Realign(int clientWidth, int clientHeight)
     RECT before{};
     GetWindowRect(FHandle, &before);
     SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // A wider control may give the font back, a narrower one take some; its height changes
-    // nothing of it (and fitting redraws: dragging the bottom edge would flicker).
-    if (FShrinkToFit && r.right - r.left != before.right - before.left)
-        FitFont(Caption());
+    if (r.right - r.left != before.right - before.left)
+        WidthChanged();
 }
-
-COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight)
-{
-    // Some colour schemes make the link colour hard to see on the face (Wine's default has it
-    // light grey).
-    auto lightness = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
-    const int contrast = lightness(hyperlink) - lightness(face);
-    return contrast * contrast >= 80 * 80 ? hyperlink : highlight;
-}
-
-COLORREF LinkColor()
-{
-    return LinkColor(GetSysColor(COLOR_HOTLIGHT), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_HIGHLIGHT));
-}
-
-// --- TLinkLabel -----------------------------------------------------------------------
-
-std::wstring TLinkLabel::Caption() const
-{
-    // The control may hand back its markup; the caption is the text without the tags.
-    std::wstring text = TControl::Caption();
-    std::wstring plain;
-    bool inTag = false;
-    for (wchar_t c : text) {
-        if (c == L'<')
-            inTag = true;
-        else if (c == L'>' && inTag)
-            inTag = false;
-        else if (!inTag)
-            plain += c;
-    }
-    return plain;
-}
-
-void TLinkLabel::SetCaption(const std::wstring& text) { TControl::SetCaption(L"<a>" + text + L"</a>"); }

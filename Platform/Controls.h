@@ -1,7 +1,8 @@
 #pragma once
-// Controls: what a form's dialog layout holds (buttons, check boxes, labels, memos, links),
-// each found by its id when the form is made, with its anchors, font, picture and the
-// action it shows.
+// Controls: what every control of a form's dialog layout has. Each kind is a class of its own,
+// by family: StdCtrls (labels, push buttons, check boxes, memos), Buttons (a button with a
+// glyph), ExtCtrls (links). A control is found by its id when its form is made: a setter marked
+// "stored" may be called before, the others need the window.
 #include <windows.h>
 
 #include <string>
@@ -13,7 +14,6 @@ enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 enum TModalResult : int { mrNone = 0, mrOK = IDOK, mrCancel = IDCANCEL };
 
-// A control of a form's dialog layout, found by its id when the form is created.
 class TControl : public TObject {
 public:
     TControl(TWinControl& owner, int id);
@@ -27,89 +27,71 @@ public:
     virtual void SetCaption(const std::wstring& text);
     bool Enabled() const;
     void SetEnabled(bool value);
-    bool Checked() const;
-    void SetChecked(bool value);
-
-    // A font of the control's own, derived from the form's font.
+    // A font of the control's own, the form's at another character height.
     void SetFont(int characterHeight, bool bold = false, bool underline = false);
-    // With a font of its own: the font becomes only as much smaller as a caption needs to
-    // fit the control's width, and its own size again once a caption fits; fitted anew when
-    // the width changes with the form's (labels).
-    void SetShrinkToFit(bool value) { FShrinkToFit = value; }
+    // Stored: the edges that keep their distance to the form's when it is resized.
     void SetAnchors(unsigned anchors) { FAnchors = anchors; }
     // Fits the width to the caption in the control's font, keeping the anchored edge.
     void AutoSize();
-    // Drawn in the system's hyperlink colour, with a hand cursor over it (labels).
-    void SetHotTrack(bool value) { FHotTrack = value; }
-    bool HotTrack() const { return FHotTrack; }
-    // A small picture at the left of a button's caption, from an icon resource of the
-    // program (the check mark of an OK button).
-    void SetGlyph(const wchar_t* iconName, int size = 16);
-    // What a screen reader calls the control, when its caption does not say (a symbol, a
-    // control without one), and the key that does the same as the control.
+    // Stored: what a screen reader calls the control when its caption does not say (a symbol,
+    // a control without one), and the key that does the same.
     void SetAccessibleName(std::wstring name, std::wstring shortcut = L"");
     virtual std::wstring AccessibleName() const { return FAccessibleName; }
-    // Whether it is a link, which the keyboard clicks with Enter or Space.
-    virtual bool IsLink() const { return false; }
-    // Clicking the control sets the form's modal result to this value (when not mrNone).
-    void SetModalResult(TModalResult value) { FModalResult = value; }
 
-    // The action whose caption, enabled and checked state the control shows, and which a
-    // click of the control executes.
+    // The action whose caption and state the control shows, and which a click executes.
     void SetAction(TBasicAction& action);
     TBasicAction* Action() const { return FAction; }
 
     TNotifyEvent OnClick;
 
 protected:
+    // Shows the action's caption and enabled state, and its checked state where the kind shows
+    // one (FShowsChecked).
+    void ShowAction();
+    // A message for the control, before its own window procedure; 0 where that one answers.
+    // Only a control that asks for it (NeedsMessages) gets any.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool NeedsMessages() const { return !AccessibleName().empty(); }
+    // Called when the form gave the control another width.
+    virtual void WidthChanged() {}
+    // Subclasses the control once it asks for its messages.
+    void SubclassIfNeeded();
+    // Tells the form of a click, as the control itself does (WM_COMMAND, code).
+    void NotifyForm(WORD code) const;
+
     TWinControl& FOwner;
+    HWND FHandle = nullptr;
+    LOGFONTW FLogFont{};
+    UniqueFont FFont; // the control's own, if any
+    // What only some kinds have, kept here so that the form reads it without asking each.
+    TModalResult FModalResult = mrNone; // a button's: what a click makes the form's result
+    bool FHotTrack = false;             // a label's: drawn as a link, with a hand cursor
+    bool FShowsChecked = false;         // a check box's
 
 private:
     friend class TForm;
+    friend class TAction;
     void Attach(HWND handle);
-    void ShowAction();
-    void SubclassIfNeeded();
-    void FitFont(const std::wstring& text);
+    // Runs the action, or else OnClick.
     void Click();
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Realign(int clientWidth, int clientHeight);
 
-    HWND FHandle = nullptr;
     int FId;
     TBasicAction* FAction = nullptr;
     unsigned FAnchors = akLeft | akTop;
-    TModalResult FModalResult = mrNone;
-    bool FHotTrack = false;
-    bool FTabStopLabel = false;
-    bool FShrinkToFit = false;
-    std::size_t FFittedLength = 0; // of the caption the font was last fitted to
-    RECT FBounds{};                // as laid out, in client coordinates
-    SIZE FClient{};                // the form's client size at that time
-    LOGFONTW FLogFont{};
-    UniqueFont FFont;
-    UniqueFont FFittedFont; // a smaller one, while the caption needs it
+    RECT FBounds{}; // as laid out, in client coordinates
+    SIZE FClient{}; // the form's client size at that time
     std::wstring FAccessibleName;
     std::wstring FShortcut;
 };
 
-using TButton = TControl;
-using TCheckBox = TControl;
-using TLabel = TControl;
-using TMemo = TControl;
+// A window's text (a form's caption, a control's), of any length.
+std::wstring WindowCaption(HWND window);
 
-// A link drawn by the SysLink control: its caption is the plain text, the control shows it
-// as one link. Clicked by mouse, or by Enter or Space when focused. A screen reader reads its
-// caption.
-class TLinkLabel : public TControl {
-public:
-    using TControl::TControl;
-    std::wstring Caption() const override;
-    void SetCaption(const std::wstring& text) override;
-    std::wstring AccessibleName() const override { return Caption(); }
-    bool IsLink() const override { return true; }
-};
+// The width of the text in the font, in pixels, as the control would draw it.
+int TextWidth(HWND control, HFONT font, const std::wstring& text);
 
 // The colour links are drawn in: the system's link colour, unless it is hard to see on the
 // dialog's face (its lightness, by the weights of the eye, within 80 of the face's); then the
@@ -117,9 +99,3 @@ public:
 COLORREF LinkColor(COLORREF hyperlink, COLORREF face, COLORREF highlight);
 // The same, in the system's colours.
 COLORREF LinkColor();
-
-// A window's text (a form's caption, a control's), of any length.
-std::wstring WindowCaption(HWND window);
-
-// The width of the text in the font, in pixels, as the control would draw it.
-int TextWidth(HWND control, HFONT font, const std::wstring& text);

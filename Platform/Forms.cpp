@@ -128,7 +128,7 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CTLCOLORSTATIC: {
         TControl* control = FindControl(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
-        if (!control || !control->HotTrack())
+        if (!control || !control->FHotTrack)
             return FALSE;
         const auto dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, LinkColor());
@@ -137,7 +137,7 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETCURSOR: {
         TControl* control = FindControl(GetDlgCtrlID(reinterpret_cast<HWND>(wParam)));
-        if (!control || !control->HotTrack() || LOWORD(lParam) != HTCLIENT)
+        if (!control || !control->FHotTrack || LOWORD(lParam) != HTCLIENT)
             return FALSE;
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         SetWindowLongPtrW(FHandle, DWLP_MSGRESULT, TRUE);

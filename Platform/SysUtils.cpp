@@ -78,14 +78,13 @@ std::wstring DateTimeToStr(const SYSTEMTIME& time) { return FormatPart(time, tru
 
 void Randomize()
 {
-    // The clock at a fine grain, and who we are: different at every start, which is all the
-    // carousel asks of it.
+    // The clock at a fine grain, and who we are, in one word: different at every start, which
+    // is all the carousel asks of it.
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    std::seed_seq seed{static_cast<unsigned>(::GetTickCount64()), static_cast<unsigned>(counter.LowPart),
-                       static_cast<unsigned>(counter.HighPart), static_cast<unsigned>(GetCurrentProcessId()),
-                       static_cast<unsigned>(GetCurrentThreadId())};
-    Generator().seed(seed);
+    Generator().seed(static_cast<std::uint32_t>(::GetTickCount64()) ^ counter.LowPart ^
+                     static_cast<std::uint32_t>(counter.HighPart) * 2654435761u ^ GetCurrentProcessId() << 16 ^
+                     GetCurrentThreadId());
 }
 
 int Random(int range) { return Hooks::Random(range); }

@@ -83,10 +83,10 @@ TAboutForm::TAboutForm() : TForm(L"TAboutForm")
     Memo1.SetAnchors(akTop | akLeft | akRight | akBottom);
     NextBtn.SetAnchors(akTop | akRight | akBottom);
     Label5.SetAnchors(akTop | akRight);
-    Label3.OnClick = [this](TObject* s) { Label3Click(s); };
-    Label5.OnClick = [this](TObject* s) { Label3Click(s); };
-    NextBtn.OnClick = [this](TObject* s) { NextBtnClick(s); };
-    PrevBtn.OnClick = [this](TObject* s) { PrevBtnClick(s); };
+    Label3.OnClick = MethodOf(this, &TAboutForm::Label3Click);
+    Label5.OnClick = MethodOf(this, &TAboutForm::Label3Click);
+    NextBtn.OnClick = MethodOf(this, &TAboutForm::NextBtnClick);
+    PrevBtn.OnClick = MethodOf(this, &TAboutForm::PrevBtnClick);
 }
 
 void TAboutForm::FormCreate(TObject*)

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/Classes.h"
-#include "Platform/Controls.h"
+#include "Platform/Buttons.h"
+#include "Platform/ExtCtrls.h"
+#include "Platform/StdCtrls.h"
 #include "Platform/Forms.h"
 #include "resource.h"
 #include "Lib/uAppVersion.h"
@@ -15,7 +17,7 @@ class TAboutForm : public TForm {
 public:
     TAboutForm();
 
-    TButton BitBtn1{*this, IDOK};
+    TBitBtn BitBtn1{*this, IDOK};
     TButton PrevBtn{*this, IDC_PREVBTN};
     TMemo Memo1{*this, IDC_MEMO1};
     TButton NextBtn{*this, IDC_NEXTBTN};

@@ -58,11 +58,11 @@ TForm1::TForm1() : TForm(L"TForm1")
     Label2.SetHotTrack(true);
     Label2.SetAccessibleName(L"О программе (F1)", L"F1");
     SetActiveControl(BitBtn1);
-    StartAction.OnExecute = [this](TObject* s) { StartActionExecute(s); };
-    StopAction.OnExecute = [this](TObject* s) { StopActionExecute(s); };
-    OnTopAction.OnExecute = [this](TObject* s) { OnTopActionExecute(s); };
-    Ticker1.OnTimer = [this](TObject* s) { Ticker1Tick(s); };
-    Label2.OnClick = [this](TObject* s) { Label2Click(s); };
+    StartAction.OnExecute = MethodOf(this, &TForm1::StartActionExecute);
+    StopAction.OnExecute = MethodOf(this, &TForm1::StopActionExecute);
+    OnTopAction.OnExecute = MethodOf(this, &TForm1::OnTopActionExecute);
+    Ticker1.OnTimer = MethodOf(this, &TForm1::Ticker1Tick);
+    Label2.OnClick = MethodOf(this, &TForm1::Label2Click);
 }
 
 void TForm1::FormCreate(TObject*)

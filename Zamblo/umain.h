@@ -5,7 +5,8 @@
 
 #include "Platform/ActnList.h"
 #include "Platform/Classes.h"
-#include "Platform/Controls.h"
+#include "Platform/Buttons.h"
+#include "Platform/StdCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/TextFiles.h"
 #include "Platform/Ticker.h"
@@ -35,8 +36,8 @@ class TForm1 : public TForm {
 public:
     TForm1();
 
-    TButton BitBtn1{*this, IDC_BITBTN1};
-    TButton BitBtn2{*this, IDC_BITBTN2};
+    TBitBtn BitBtn1{*this, IDC_BITBTN1};
+    TBitBtn BitBtn2{*this, IDC_BITBTN2};
     TLabel Label1{*this, IDC_LABEL1};
     TCheckBox CheckBox1{*this, IDC_CHECKBOX1};
     TLabel Label2{*this, IDC_LABEL2};
