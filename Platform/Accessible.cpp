@@ -45,14 +45,10 @@ HRESULT Text(const std::wstring& text, BSTR* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The standard object, answering for itself in everything but the name and the shortcut. It
-// is one object all the same, as COM requires: every interface it hands out is its own, so that
-// from any of them IUnknown is the same pointer and IAccessible the named object. Of the
-// standard object's other interfaces, those a client may ask of a control's object (the
-// children, the window) it has as faces of its own that pass the calls on; nothing else, never
-// IMarshal (COM would then marshal the standard object in its place).
-// COM's objects end themselves in Release, and no one deletes one through an interface, which
-// has no destructor of its own.
+// Wraps the standard accessible object, answering the name and the shortcut itself. COM identity:
+// every interface it hands out is its own (tear-offs for IEnumVARIANT and IOleWindow, which pass
+// the calls on), so IUnknown is one pointer; never IMarshal, or COM would marshal the standard
+// object instead. Ends itself in Release; no one deletes it through an interface.
 // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class TNamedAccessible final : public IAccessible {
 public:
@@ -63,7 +59,7 @@ public:
         FStandard->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&FWindow.standard));
     }
 
-    // IUnknown, for every face
+    // IUnknown, for every tear-off
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -187,8 +183,8 @@ public:
     }
 
 private:
-    // A face of the object: an interface of its own, answering IUnknown as the object does
-    // and everything else as the standard object's interface of the same kind.
+    // A tear-off: answers IUnknown as the object does, the rest as the standard object's
+    // interface of the same kind.
     // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): a member of the object, never deleted.
     template <class Interface> struct TFace : Interface {
         explicit TFace(TNamedAccessible& object) : object(object) {}

@@ -10,12 +10,9 @@
 TApplication Application;
 
 namespace {
-// A key held down repeats its key-down (bit 30: it was down before). The dialog manager clicks
-// the focused button at every key-down of Enter, and a control that clicks on a key-down (the
-// "?" label) at every repeat of Space too: a press held a moment too long would start, stop,
-// start..., or open the About window and close it again as the repeats reach its OK button.
-// One press is one click: the repeats of Enter and Space are dropped; but Space held in a box
-// that takes text (an edit field of one of the system's dialogs) types spaces, as ever.
+// Key repeats (bit 30: the key was down before) of Enter and Space are dropped: the dialog
+// manager clicks on every key-down of Enter, the "?" label on every Space, so a held key would
+// start, stop, start... One press is one click. Space in a field that takes text still types.
 bool IsRepeatOfAClickKey(const MSG& message)
 {
     if (message.message != WM_KEYDOWN || !(message.lParam & (1 << 30)))

@@ -25,11 +25,9 @@ void ResetLibraries()
 
 void RestrictDllSearch()
 {
-    // Every DLL loaded from now on, by the program or by a system library on its behalf,
-    // comes from the system folder, never from the program's own folder (often the
-    // browser's downloads) or the current one, where a file of a DLL's name may have been
-    // planted. Vista and an unpatched 7 lack the call; there at least the current directory
-    // leaves the search, and the program's own loads name their files in full.
+    // DLLs from the system folder only, never a planted one beside the program (often in the
+    // downloads) or in the current directory. Vista and an unpatched 7 lack the call: there the
+    // current directory at least leaves the search, and the program's loads use full paths.
     if (Hooks::SetDefaultDllDirectories)
         Hooks::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     else

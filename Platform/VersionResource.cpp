@@ -29,11 +29,9 @@ void TVersionResource::Decode(std::span<const unsigned char> data)
 {
     FDecoded = false;
 
-    // The block is decoded here rather than by the system's VerQueryValueW: that lives in
-    // VERSION.dll, which is no known DLL, and importing it would let a file of that name
-    // beside the program be loaded in its place. The fixed part is the value of the outer
-    // block: the 6-byte header, the key with its terminating zero, padding to 4 bytes, then
-    // VS_FIXEDFILEINFO.
+    // Decoded here, not by VerQueryValueW: VERSION.dll is no known DLL, and importing it would
+    // load a planted one. The fixed part follows the 6-byte header, the key and its zero, and
+    // padding to 4 bytes.
     static constexpr std::wstring_view key = L"VS_VERSION_INFO";
     const size_t keyEnd = 3 * sizeof(WORD) + (key.size() + 1) * sizeof(wchar_t);
     const size_t valueAt = (keyEnd + 3) & ~size_t{3};

@@ -131,15 +131,9 @@ void TForm1::Ticker1Tick(TObject*)
 {
     GetTime();
     Label1.SetCaption(TimeToString());
-    // Windows serves timers on its clock tick (15.6 ms, unless some program asks for finer),
-    // so a steady 100 ms ticker fires every 109 ms or so, and the display would skip a tenth
-    // about once a second. A tick that came late after its tenth began asks for the next when
-    // the next tenth begins by the tick counter: the display changes once a tenth, within a
-    // clock tick of the elapsed time. Where timers are finer than the counter, which steps by
-    // the clock tick all the same, a tick can come before the counter shows its tenth: it shows
-    // the last one again and asks for the rest. A tick that came on time leaves the ticker as
-    // it is: setting the timer is a call to the system, and where timers keep time exactly
-    // (Wine) one is all it takes.
+    // Windows serves timers on its 15.6 ms clock tick: a 100 ms timer fires every 109 ms or so
+    // and the display would skip a tenth. A tick 8 ms late or more asks for the next at the next
+    // tenth by the tick counter (docs/windows.md); one on time leaves the timer as it is.
     const std::uint32_t late = FTicks % Tenth;
     if (late >= LateTick)
         Ticker1.NextTickIn(Tenth - late);
