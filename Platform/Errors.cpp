@@ -36,7 +36,7 @@ std::wstring SystemErrorText(DWORD code)
 
 std::wstring OSErrorText(std::wstring_view context, DWORD code)
 {
-    return std::wstring(context) + L": " + SystemErrorText(code);
+    return Concat({context, L": ", SystemErrorText(code)});
 }
 
 void RaiseOSError(std::wstring_view context, DWORD code) { throw EError(OSErrorText(context, code)); }

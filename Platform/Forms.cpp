@@ -31,10 +31,10 @@ TForm::~TForm()
 void TForm::CreateHandle()
 {
     if (!FindResourceW(Application.Instance(), FResourceName.c_str(), RT_DIALOG))
-        throw EError(L"Не найден ресурс формы «" + FResourceName + L"» (resource not found)");
+        throw EError(Concat({L"Не найден ресурс формы «", FResourceName, L"» (resource not found)"}));
     if (!CreateDialogParamW(Application.Instance(), FResourceName.c_str(), nullptr, DialogProc,
                             reinterpret_cast<LPARAM>(this)))
-        RaiseLastOSError(L"Окно «" + FResourceName + L"»");
+        RaiseLastOSError(Concat({L"Окно «", FResourceName, L"»"}));
 }
 
 void TForm::PrepareFirstShowing()
@@ -88,7 +88,7 @@ INT_PTR TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         for (TControl* control : FControls) {
             HWND handle = GetDlgItem(FHandle, control->Id());
             if (!handle)
-                throw EError(L"В форме «" + FResourceName + L"» нет элемента " + IntToStr(control->Id()));
+                throw EError(Concat({L"В форме «", FResourceName, L"» нет элемента ", IntToStr(control->Id())}));
             control->Attach(handle);
         }
         for (TTicker* ticker : FTickers)

@@ -6,6 +6,7 @@
 
 #include "Com.h"
 #include "Errors.h"
+#include "Text.h"
 #include "Libraries.h"
 
 namespace {
@@ -74,7 +75,10 @@ std::uint64_t TickCount64() { return Hooks::TickCount64(); }
 
 SYSTEMTIME Now() { return Hooks::Now(); }
 
-std::wstring DateTimeToStr(const SYSTEMTIME& time) { return FormatPart(time, true) + L" " + FormatPart(time, false); }
+std::wstring DateTimeToStr(const SYSTEMTIME& time)
+{
+    return Concat({FormatPart(time, true), L" ", FormatPart(time, false)});
+}
 
 void Randomize()
 {

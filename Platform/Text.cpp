@@ -49,6 +49,18 @@ std::wstring ToUtf16(std::string_view text)
     return result;
 }
 
+std::wstring Concat(std::initializer_list<std::wstring_view> parts)
+{
+    std::size_t length = 0;
+    for (std::wstring_view part : parts)
+        length += part.size();
+    std::wstring text;
+    text.reserve(length);
+    for (std::wstring_view part : parts)
+        text.append(part);
+    return text;
+}
+
 std::wstring IntToStr(long long value)
 {
     wchar_t digits[24];

@@ -122,7 +122,7 @@ bool Truncate(const std::wstring& name, std::int64_t end, std::size_t attempted)
 
 void TTextFile::Raise(DWORD code, bool lineLeft) const
 {
-    std::wstring text = OSErrorText(L"Не удалось записать в " + FWhat + L" «" + FullPath(Name) + L"»", code);
+    std::wstring text = OSErrorText(Concat({L"Не удалось записать в ", FWhat, L" «", FullPath(Name), L"»"}), code);
     if (lineLeft)
         text += L" Строка могла остаться в файле, возможно не целиком.";
     throw EInOutError(text);
@@ -151,7 +151,7 @@ void TTextFile::WriteLn(const std::wstring& text)
         Raise(ERROR_INVALID_HANDLE);
     HANDLE file = FFile.get();
     // The line end a hand-edited file may lack goes in the same write as the line.
-    const std::string lineAfterLineEnd = ToUtf8(L"\r\n" + text + L"\r\n");
+    const std::string lineAfterLineEnd = ToUtf8(Concat({L"\r\n", text, L"\r\n"}));
     DWORD error = ERROR_SUCCESS;
     bool lineLeft = false;
     {

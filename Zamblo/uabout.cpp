@@ -104,7 +104,7 @@ void TAboutForm::FormCreate(TObject*)
     MinorNum = IntToStr(version.Minor);
     RevisionNum = IntToStr(version.Revision);
     BuildNum = IntToStr(version.Build);
-    Label1.SetCaption(L"Замбло " + MajorNum + L"." + MinorNum + L"." + RevisionNum + L"." + BuildNum);
+    Label1.SetCaption(Concat({L"Замбло ", MajorNum, L".", MinorNum, L".", RevisionNum, L".", BuildNum}));
 }
 
 void TAboutForm::SetLooks()
@@ -136,7 +136,7 @@ void TAboutForm::Label3Click(TObject* Sender)
             // Read once, at once: building the message may change the thread's last error.
             const DWORD error = GetLastError();
             if (error != ERROR_CANCELLED)
-                RaiseOSError(L"Не удалось открыть «" + address + L"»", error);
+                RaiseOSError(Concat({L"Не удалось открыть «", address, L"»"}), error);
         }
     }
 }

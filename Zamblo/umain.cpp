@@ -150,6 +150,6 @@ void WriteToLog(const std::wstring& S)
     // Open it (or make it), take the date and time once, write the line, close it.
     LogFile.Append();
     const std::wstring now = DateTimeToStr(Now());
-    LogFile.WriteLn(now + L": " + S);
+    LogFile.WriteLn(Concat({now, L": ", S}));
     LogFile.CloseFile();
 }
