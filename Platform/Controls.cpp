@@ -157,6 +157,7 @@ void TControl::SetAction(TBasicAction& action)
 
 void TControl::ShowAction()
 {
+    // The caption as it stands: a link's markup is the link's own business.
     TControl::SetCaption(FAction->Caption());
     SetEnabled(FAction->Enabled());
     if (FShowsChecked)

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "Text.h"
+
 std::wstring TLinkLabel::Caption() const
 {
     // The control may hand back its markup; the caption is the text without the tags.
@@ -18,7 +20,7 @@ std::wstring TLinkLabel::Caption() const
     return plain;
 }
 
-void TLinkLabel::SetCaption(const std::wstring& text) { TControl::SetCaption(L"<a>" + text + L"</a>"); }
+void TLinkLabel::SetCaption(const std::wstring& text) { TControl::SetCaption(Concat({L"<a>", text, L"</a>"})); }
 
 LRESULT TLinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -53,6 +53,19 @@ protected:
         EXPECT_TRUE(Form1->Ticker1.Enabled());
         EXPECT_FALSE(IsWindowEnabled(Form1->BitBtn1));
     }
+
+    // As another copy that takes the log's append lock and keeps it, through `holder`. The lock
+    // is waited for by the clock: from now on every look finds it 100 ms later.
+    void KeepTheAppendLock(const std::wstring& log, UniqueFileHandle& holder)
+    {
+        holder.reset(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 0, nullptr));
+        ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+        OVERLAPPED lock{};
+        lock.OffsetHigh = AppendLockOffsetHigh;
+        ASSERT_TRUE(LockFileEx(holder.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock));
+        Hooks::TickCount64 = [this] { return Ticks += 100; };
+    }
 };
 
 // Writes until the file system refuses even one more byte.
@@ -106,16 +119,8 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
     ASSERT_EQ(ReadFileBytes(log).size(), 4096 - GetParam().roomAtTheLogsEnd);
     FillToTheLastByte(filler);
     UniqueFileHandle other;
-    if (GetParam().lockKeptByAnother) {
-        other.reset(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                0, nullptr));
-        ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-        OVERLAPPED lock{};
-        lock.OffsetHigh = AppendLockOffsetHigh;
-        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock));
-        // The lock is waited for by the clock: here every look finds it 100 ms later.
-        Hooks::TickCount64 = [this] { return Ticks += 100; };
-    }
+    if (GetParam().lockKeptByAnother)
+        ASSERT_NO_FATAL_FAILURE(KeepTheAppendLock(log, other));
 
     StartFailsVisibly(ERROR_DISK_FULL, GetParam().lockKeptByAnother);
     // What this copy's write left: the part of the line the disk took, when it held no lock.
@@ -284,15 +289,8 @@ TEST_P(FlushRules, AreKept)
     if (rule.truncateError)
         WriteFileBytes(FailTruncations, rule.truncateError);
     UniqueFileHandle other;
-    if (rule.lockKeptByAnother) {
-        other.reset(CreateFileW(Log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                0, nullptr));
-        ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-        OVERLAPPED lock{};
-        lock.OffsetHigh = AppendLockOffsetHigh;
-        ASSERT_TRUE(LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock));
-        Hooks::TickCount64 = [this] { return Ticks += 100; };
-    }
+    if (rule.lockKeptByAnother)
+        ASSERT_NO_FATAL_FAILURE(KeepTheAppendLock(Log, other));
     ClearJournal();
 
     Click(Form1->BitBtn1);
