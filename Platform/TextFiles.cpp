@@ -40,20 +40,23 @@ template <class Waited, class Step> DWORD TryWithin(TWaitBudget& budget, DWORD p
     }
 }
 
-// The append lock. Append-only writes are atomic on Windows, not under Wine (it finds the end and
-// writes in two steps, and entries get lost). A lock that never comes (a copy that hangs, a file
-// system without locks) is waited for only as long as the budget lasts.
+// The append lock. Append-only writes are atomic on local drives on Windows, not on shares nor
+// under Wine (they find the end and write in two steps): two copies writing at once can put
+// their lines at one end, and one is lost. A copy that keeps the lock past the budget is
+// reported; a file system without locks is written to without one.
 class AppendLock {
 public:
     AppendLock(HANDLE file, TWaitBudget& budget) : FFile(file)
     {
         const auto taken = [](DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; };
-        FLocked = TryWithin(budget, 1, taken, [this] {
-                      OVERLAPPED at = Position();
-                      return LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
-                                 ? ERROR_SUCCESS
-                                 : GetLastError();
-                  }) == ERROR_SUCCESS;
+        const DWORD error = TryWithin(budget, 1, taken, [this] {
+            OVERLAPPED at = Position();
+            return LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
+                       ? ERROR_SUCCESS
+                       : GetLastError();
+        });
+        FLocked = error == ERROR_SUCCESS;
+        FKept = taken(error);
     }
     ~AppendLock()
     {
@@ -67,6 +70,8 @@ public:
 
     // Only while it is held does nothing else append.
     bool Held() const { return FLocked; }
+    // Another copy kept it past the budget.
+    bool KeptByAnother() const { return FKept; }
 
 private:
     static OVERLAPPED Position()
@@ -76,7 +81,7 @@ private:
         return at;
     }
     HANDLE FFile;
-    bool FLocked = false;
+    bool FLocked, FKept;
 };
 
 // Virus scanners, indexers, backup and sync agents open a file right after it was written, some
@@ -156,6 +161,10 @@ void TTextFile::WriteLn(const std::wstring& text)
     bool lineLeft = false;
     {
         const AppendLock lock(file, FBudget);
+        if (lock.KeptByAnother()) {
+            FFile.reset();
+            Raise(ERROR_LOCK_VIOLATION);
+        }
         LARGE_INTEGER end{};
         const bool knownEnd = GetFileSizeEx(file, &end);
         const std::string_view line =
@@ -177,7 +186,8 @@ void TTextFile::WriteLn(const std::wstring& text)
             if (flushError != ERROR_INVALID_FUNCTION && flushError != ERROR_NOT_SUPPORTED)
                 error = flushError;
         }
-        // Without the lock, what lies beyond the end may be another copy's entry.
+        // Without a lock (a file system that has none), what lies beyond the end may be another
+        // copy's entry.
         if (error != ERROR_SUCCESS)
             lineLeft = !(knownEnd && lock.Held() && Truncate(Name, end.QuadPart, line.size()));
     }

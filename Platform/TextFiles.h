@@ -5,14 +5,17 @@
 //
 // What WriteLn does when something goes wrong:
 // - Waited out, within one wait budget of about a second for the whole line: another program's
-//   hold on the file (a sharing or lock violation) and another copy's append lock. A lock that
-//   outlasts the budget: the line is written without it.
+//   hold on the file (a sharing or lock violation) and another copy's append lock. A lock kept
+//   past the budget is reported (ERROR_LOCK_VIOLATION) and nothing written: two copies writing
+//   at once can put their lines at one end (on shares, under Wine). A file system without locks
+//   is written to without one.
 // - Not a failure: a flush refused with ERROR_INVALID_FUNCTION or ERROR_NOT_SUPPORTED (a drive
 //   that cannot flush, some network and virtual drives); the line is kept.
 // - Reported, as EInOutError with the system's reason: anything else (a hold past the budget, a
 //   full disk, a write or flush that fails).
 // - A line that failed is truncated away, when the append lock was held and the file could be
-//   truncated; otherwise it is left, and the message says the line may be in the file.
+//   truncated; otherwise (no locks, a truncation refused) it is left, and the message says the
+//   line may be in the file.
 #include <windows.h>
 
 #include <cstdint>

@@ -3,13 +3,16 @@
 //   zamblo_logwriter.exe ID COUNT START-EVENT
 //
 // Waits for the named event, then appends COUNT entries "writer ID entry N" to zamblo.log in
-// the current directory, through the program's own WriteToLog.
+// the current directory, through the program's own WriteToLog. An entry that fails is reported
+// as the program reports it, and the copy goes on: the reports go to writer-ID.failed, a line
+// each, "N message" in UTF-8.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "Platform/Errors.h"
+#include "Platform/Text.h"
 #include "Zamblo/umain.h"
 
 int wmain(int argc, wchar_t** argv)
@@ -23,12 +26,17 @@ int wmain(int argc, wchar_t** argv)
         return 3;
     CloseHandle(start);
     LogFile.Name = LogFileName;
-    try {
-        for (int n = 0; n < count; ++n)
+    std::string failed;
+    for (int n = 0; n < count; ++n) {
+        try {
             WriteToLog(L"writer " + id + L" entry " + std::to_wstring(n));
-    } catch (const EError& e) {
-        fwprintf(stderr, L"%ls\n", e.Message().c_str());
-        return 1;
+        } catch (const EError& e) {
+            failed += std::to_string(n) + " " + ToUtf8(e.Message()) + "\n";
+        }
     }
-    return 0;
+    FILE* reports = _wfopen((L"writer-" + id + L".failed").c_str(), L"wb");
+    if (!reports)
+        return 4;
+    const bool saved = std::fwrite(failed.data(), 1, failed.size(), reports) == failed.size();
+    return std::fclose(reports) == 0 && saved ? 0 : 4;
 }

@@ -160,7 +160,7 @@ struct Waits {
     const char* name;
     int holdLooks;  // the hold of another program lets go at this look at the clock; -1: none, 1000: never
     bool lockTaken; // another copy holds the append lock and keeps it
-    bool written;
+    DWORD reported; // ERROR_SUCCESS: written
 };
 
 class LogBudgetTest : public WindowTest, public ::testing::WithParamInterface<Waits> {};
@@ -192,12 +192,12 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
     Click(Form1->BitBtn1);
     // About a second: the budget, and the one look that finds it spent.
     EXPECT_LE(looks, 12) << "the window waited " << (looks - 1) * 100 << " ms";
-    if (waits.written) {
+    if (waits.reported == ERROR_SUCCESS) {
         EXPECT_TRUE(Errors.empty());
         EXPECT_EQ(ReadFileBytes(L"zamblo.log"), StartedLine());
     } else {
         ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_NE(Errors[0].find(SystemErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos) << ToUtf8(Errors[0]);
+        EXPECT_EQ(Errors[0], LogFailureMessage(waits.reported)) << ToUtf8(Errors[0]);
         EXPECT_GE(looks, 11) << "reported before the budget was spent";
         hold.reset();
         EXPECT_EQ(ReadFileBytes(L"zamblo.log"), "");
@@ -205,13 +205,14 @@ TEST_P(LogBudgetTest, OneEntryWaitsAboutASecondInAll)
     EXPECT_TRUE(Form1->Ticker1.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, LogBudgetTest,
-    ::testing::Values(Waits{"ALockNeverGiven", -1, true, true},          // written anyway, as the budget ends
-                      Waits{"AHoldNeverLetGo", 1000, false, false},      // reported
-                      Waits{"AHalfSecondHold", 6, false, true},          // waited out
-                      Waits{"AHoldThenALockNeverGiven", 6, true, true}), // written within the one budget
-    [](const ::testing::TestParamInfo<Waits>& info) { return std::string(info.param.name); });
+// A lock never given is reported: written beside another copy's write, the line could land
+// where that one does.
+INSTANTIATE_TEST_SUITE_P(Waits, LogBudgetTest,
+                         ::testing::Values(Waits{"ALockNeverGiven", -1, true, ERROR_LOCK_VIOLATION},
+                                           Waits{"AHoldNeverLetGo", 1000, false, ERROR_SHARING_VIOLATION},
+                                           Waits{"AHalfSecondHold", 6, false, ERROR_SUCCESS}, // waited out
+                                           Waits{"AHoldThenALockNeverGiven", 6, true, ERROR_LOCK_VIOLATION}),
+                         [](const ::testing::TestParamInfo<Waits>& info) { return std::string(info.param.name); });
 
 struct HoldCase {
     const char* name;

@@ -86,9 +86,8 @@ void FillToTheLastByte(const std::wstring& path)
 struct FullDiskCase {
     const char* name;
     size_t roomAtTheLogsEnd; // bytes left in the log's last block of the file system
-    // Another copy holds the append lock and keeps it: this one writes all the same once its
-    // wait is over, but cannot tell its own part of a line from what that copy may have appended
-    // since, so it truncates nothing, and says the line may be in the file.
+    // Another copy holds the append lock and keeps it: once the wait is over, the lock is what
+    // is reported, and nothing is written.
     bool lockKeptByAnother;
 };
 
@@ -119,20 +118,18 @@ TEST_P(FullDisk, IsReportedAndTheNextEntryWrittenWholeOnceThereIsRoom)
     ASSERT_EQ(ReadFileBytes(log).size(), 4096 - GetParam().roomAtTheLogsEnd);
     FillToTheLastByte(filler);
     UniqueFileHandle other;
-    if (GetParam().lockKeptByAnother)
+    if (GetParam().lockKeptByAnother) {
         ASSERT_NO_FATAL_FAILURE(KeepTheAppendLock(log, other));
+    }
 
-    StartFailsVisibly(ERROR_DISK_FULL, GetParam().lockKeptByAnother);
-    // What this copy's write left: the part of the line the disk took, when it held no lock.
-    const std::string started = StartedLine();
-    const std::string left = GetParam().lockKeptByAnother ? started.substr(0, GetParam().roomAtTheLogsEnd) : "";
-    EXPECT_EQ(ReadFileBytes(log), earlier + left) << "the log changed";
+    StartFailsVisibly(GetParam().lockKeptByAnother ? ERROR_LOCK_VIOLATION : ERROR_DISK_FULL);
+    EXPECT_EQ(ReadFileBytes(log), earlier) << "the log changed";
 
     other.reset();
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
     Click(Form1->BitBtn2);
     EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log), earlier + left + (left.empty() ? "" : "\r\n") + FinishedLine("00:00:00.0"));
+    EXPECT_EQ(ReadFileBytes(log), earlier + FinishedLine("00:00:00.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Staged, FullDisk,
@@ -273,7 +270,6 @@ struct FlushRule {
     const char* name;
     const char* flushError;    // what every flush fails with, as the file system says it (errno)
     const char* truncateError; // what every truncation fails with; nullptr: they work
-    bool lockKeptByAnother;    // another copy holds the append lock and keeps it
     DWORD reported;            // ERROR_SUCCESS: nothing reported
     bool lineInFile;
 };
@@ -288,9 +284,6 @@ TEST_P(FlushRules, AreKept)
     WriteFileBytes(FailFlushes, rule.flushError);
     if (rule.truncateError)
         WriteFileBytes(FailTruncations, rule.truncateError);
-    UniqueFileHandle other;
-    if (rule.lockKeptByAnother)
-        ASSERT_NO_FATAL_FAILURE(KeepTheAppendLock(Log, other));
     ClearJournal();
 
     Click(Form1->BitBtn1);
@@ -309,7 +302,6 @@ TEST_P(FlushRules, AreKept)
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_EQ(Errors[0], LogFailureMessage(rule.reported, rule.lineInFile)) << ToUtf8(Errors[0]);
     }
-    other.reset();
     EXPECT_EQ(ReadFileBytes(Log), earlier + (rule.lineInFile ? StartedLine() : ""));
     EXPECT_TRUE(Form1->Ticker1.Enabled());
 }
@@ -318,11 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
     Staged, FlushRules,
     ::testing::Values(
         // Wine tells EISDIR as STATUS_INVALID_DEVICE_REQUEST, which network drives answer on Windows.
-        FlushRule{"CannotFlushInvalidFunction", "EISDIR", nullptr, false, ERROR_SUCCESS, true},
-        FlushRule{"CannotFlushNotSupported", "EOPNOTSUPP", nullptr, false, ERROR_SUCCESS, true},
-        FlushRule{"FlushAccessDenied", "EACCES", nullptr, false, ERROR_ACCESS_DENIED, false},
-        FlushRule{"FlushFailsWithoutTheLock", "EIO", nullptr, true, ERROR_NOT_READY, true},
-        FlushRule{"TruncationRefused", "EIO", "EPERM", false, ERROR_NOT_READY, true}),
+        FlushRule{"CannotFlushInvalidFunction", "EISDIR", nullptr, ERROR_SUCCESS, true},
+        FlushRule{"CannotFlushNotSupported", "EOPNOTSUPP", nullptr, ERROR_SUCCESS, true},
+        FlushRule{"FlushAccessDenied", "EACCES", nullptr, ERROR_ACCESS_DENIED, false},
+        FlushRule{"TruncationRefused", "EIO", "EPERM", ERROR_NOT_READY, true}),
     [](const ::testing::TestParamInfo<FlushRule>& info) { return std::string(info.param.name); });
 
 } // namespace

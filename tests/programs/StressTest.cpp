@@ -3,19 +3,24 @@
 #include <psapi.h>
 
 #include <algorithm>
-
+#include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "outside/Outside.h"
 #include "Platform/Handles.h"
+#include "Platform/Text.h"
 #include "Support.h"
 #include "Zamblo/uabout.h"
 #include "Zamblo/umain.h"
 
 namespace {
 
+// Eight copies append at once. On a busy disk a flush can take seconds, and a copy may keep the
+// append lock past another's wait budget: that entry is reported and not written. Every entry
+// not reported is in the log once, whole; none reported is.
 TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
 {
     constexpr int writers = 8;
@@ -38,6 +43,20 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
         EXPECT_EQ(code, 0u);
     }
 
+    std::set<std::pair<int, int>> reported;
+    const std::string lockKept = ToUtf8(LogFailureMessage(ERROR_LOCK_VIOLATION, false));
+    for (int id = 0; id < writers; ++id) {
+        std::istringstream reports(ReadFileBytes(L"writer-" + std::to_wstring(id) + L".failed"));
+        int entry = 0;
+        std::string message;
+        while (reports >> entry && std::getline(reports >> std::ws, message)) {
+            EXPECT_EQ(message, lockKept) << "writer " << id << " entry " << entry;
+            reported.insert({id, entry});
+        }
+    }
+    std::printf("reported, the append lock kept past the budget: %zu of %d entries\n", reported.size(),
+                writers * entries);
+
     const std::string log = ReadFileBytes(L"zamblo.log");
     ASSERT_FALSE(log.empty());
     ASSERT_EQ(log.substr(log.size() - 2), "\r\n");
@@ -54,8 +73,23 @@ TEST(LogUnderLoad, ConcurrentWritersLoseAndTearNothing)
         ++lines;
         at = end + 2;
     }
-    EXPECT_EQ(lines, size_t{writers * entries});
-    EXPECT_EQ(seen.size(), size_t{writers * entries}) << "entries lost or doubled";
+    int lost = 0, doubled = 0, reportedButWritten = 0;
+    for (int id = 0; id < writers; ++id) {
+        for (int entry = 0; entry < entries; ++entry) {
+            const auto found = seen.find({id, entry});
+            const int times = found == seen.end() ? 0 : found->second;
+            if (reported.count({id, entry}))
+                reportedButWritten += times > 0;
+            else if (times == 0)
+                ++lost;
+            else
+                doubled += times > 1;
+        }
+    }
+    EXPECT_EQ(lost, 0) << "entries lost without a word";
+    EXPECT_EQ(doubled, 0) << "entries written more than once";
+    EXPECT_EQ(reportedButWritten, 0) << "entries reported as failed, yet in the log";
+    EXPECT_EQ(lines + reported.size(), size_t{writers * entries});
 }
 
 using CarouselLongRun = WindowTest;
