@@ -14,40 +14,16 @@ struct FileHandleCloser {
 };
 using UniqueFileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileHandleCloser>;
 
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ h) const
+// Releases a handle with the system's function for its kind; a null handle is none.
+template <auto Release> struct Releaser {
+    template <class Handle> void operator()(Handle h) const
     {
         if (h)
-            DeleteObject(h);
+            Release(h);
     }
 };
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-
-struct ModuleFreer {
-    void operator()(HMODULE h) const
-    {
-        if (h)
-            FreeLibrary(h);
-    }
-};
-using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
-
-struct HookRemover {
-    void operator()(HHOOK h) const
-    {
-        if (h)
-            UnhookWindowsHookEx(h);
-    }
-};
-using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookRemover>;
-
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-
-struct IconDestroyer {
-    void operator()(HICON h) const
-    {
-        if (h)
-            DestroyIcon(h);
-    }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
+using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, Releaser<DeleteObject>>;
+using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, Releaser<DeleteObject>>;
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, Releaser<FreeLibrary>>;
+using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, Releaser<UnhookWindowsHookEx>>;
+using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, Releaser<DestroyIcon>>;

@@ -48,19 +48,16 @@ class AppendLock {
 public:
     AppendLock(HANDLE file, TWaitBudget& budget) : FFile(file)
     {
-        const auto taken = [](DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; };
-        const DWORD error = TryWithin(budget, 1, taken, [this] {
+        FError = TryWithin(budget, 1, Taken, [this] {
             OVERLAPPED at = Position();
             return LockFileEx(FFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
                        ? ERROR_SUCCESS
                        : GetLastError();
         });
-        FLocked = error == ERROR_SUCCESS;
-        FKept = taken(error);
     }
     ~AppendLock()
     {
-        if (FLocked) {
+        if (Held()) {
             OVERLAPPED at = Position();
             UnlockFileEx(FFile, 0, 1, 0, &at);
         }
@@ -69,11 +66,12 @@ public:
     AppendLock& operator=(const AppendLock&) = delete;
 
     // Only while it is held does nothing else append.
-    bool Held() const { return FLocked; }
+    bool Held() const { return FError == ERROR_SUCCESS; }
     // Another copy kept it past the budget.
-    bool KeptByAnother() const { return FKept; }
+    bool KeptByAnother() const { return Taken(FError); }
 
 private:
+    static bool Taken(DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; }
     static OVERLAPPED Position()
     {
         OVERLAPPED at{};
@@ -81,7 +79,7 @@ private:
         return at;
     }
     HANDLE FFile;
-    bool FLocked, FKept;
+    DWORD FError; // of the last try to take it
 };
 
 // Virus scanners, indexers, backup and sync agents open a file right after it was written, some
